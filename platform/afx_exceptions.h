@@ -1,0 +1,12 @@
+// The framework's exceptions that the tool raises.
+#pragma once
+
+class CException {
+public:
+    virtual ~CException() = default;
+};
+
+class CMemoryException : public CException {};
+
+// Throws a CMemoryException.
+[[noreturn]] void AfxThrowMemoryException();
