@@ -1,0 +1,56 @@
+#include "collect/SendTerminalInfo.h"
+
+#include <nlohmann/json.hpp>
+
+#include "api/ApiHelper.h"
+#include "collect/StoredValueReader.h"
+#include "platform/afx_message_box.h"
+
+namespace {
+
+// Member keys are spelled like the value names; this is also the document's key order.
+struct StoredValueName {
+    const char* key;
+    LPCWSTR name;
+};
+
+constexpr StoredValueName kReadingOrder[] = {
+    {"Account", u"Account"},
+    {"AccountName", u"AccountName"},
+    {"SubscriptionType", u"SubscriptionType"},
+    {"Tech", u"Tech"},
+    {"TechInfo", u"TechInfo"},
+    {"Term", u"Term"},
+    {"TimeStamp", u"TimeStamp"},
+};
+
+constexpr LPCWSTR kSentText = u"端末情報の送信に成功しました\n終了してください";
+constexpr LPCWSTR kFailedText =
+    u"端末情報の送信中にエラーが発生しました\nしばらくしてから、再度[実行]をお願いします";
+
+bool ReadAndReport() {
+    nlohmann::json document = nlohmann::json::object();
+    for (const auto& value : kReadingOrder) {
+        document[value.key] = ReadStoredValue(value.name);
+    }
+    CApiHelper api;
+    return api.ReportTerminal(document);
+}
+
+}  // namespace
+
+void SendTerminalInfo() {
+    bool sent = false;
+    // A run that fails without a status (transport, TLS, time-out, memory) is an unsuccessful
+    // send like any other: the user gets the error box and can press Run again.
+    try {
+        sent = ReadAndReport();
+    } catch (...) {
+        sent = false;
+    }
+    if (sent) {
+        AfxMessageBox(kSentText, MB_OK | MB_ICONINFORMATION, 0);
+    } else {
+        AfxMessageBox(kFailedText, MB_OK | MB_ICONERROR, 0);
+    }
+}
