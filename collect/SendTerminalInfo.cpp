@@ -28,29 +28,28 @@ constexpr LPCWSTR kSentText = u"端末情報の送信に成功しました\n終�
 constexpr LPCWSTR kFailedText =
     u"端末情報の送信中にエラーが発生しました\nしばらくしてから、再度[実行]をお願いします";
 
-bool ReadAndReport() {
-    nlohmann::json document = nlohmann::json::object();
-    for (const auto& value : kReadingOrder) {
-        document[value.key] = ReadStoredValue(value.name);
-    }
-    CApiHelper api;
-    return api.ReportTerminal(document);
-}
-
-}  // namespace
-
-void SendTerminalInfo() {
-    bool sent = false;
-    // A run that fails without a status (transport, TLS, time-out, memory) is an unsuccessful
-    // send like any other: the user gets the error box and can press Run again.
-    try {
-        sent = ReadAndReport();
-    } catch (...) {
-        sent = false;
-    }
+void ShowOutcome(bool sent) {
     if (sent) {
         AfxMessageBox(kSentText, MB_OK | MB_ICONINFORMATION, 0);
     } else {
         AfxMessageBox(kFailedText, MB_OK | MB_ICONERROR, 0);
     }
+}
+
+}  // namespace
+
+void SendTerminalInfo() {
+    // A run that fails without a status (transport, TLS, time-out, memory) is an unsuccessful
+    // send like any other: the user gets the error box and can press Run again.
+    try {
+        nlohmann::json document = nlohmann::json::object();
+        for (const auto& value : kReadingOrder) {
+            document[value.key] = ReadStoredValue(value.name);
+        }
+        CApiHelper api;
+        ShowOutcome(api.ReportTerminal(document));
+        return;
+    } catch (...) {
+    }
+    ShowOutcome(false);
 }
