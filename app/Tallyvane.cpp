@@ -1,0 +1,42 @@
+#include "app/Tallyvane.h"
+
+#include <memory>
+
+#include "app/TallyvaneDlg.h"
+#include "platform/afxcontrolbars.h"
+#include "platform/commctrl.h"
+
+BEGIN_MESSAGE_MAP(CTallyvaneApp, CWinApp)
+    ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
+END_MESSAGE_MAP()
+
+CTallyvaneApp::CTallyvaneApp() : CWinApp(nullptr) {}
+
+// The one application object.
+CTallyvaneApp theApp;
+
+BOOL CTallyvaneApp::InitInstance() {
+    INITCOMMONCONTROLSEX initControls;
+    initControls.dwSize = sizeof(initControls);
+    initControls.dwICC = ICC_WIN95_CLASSES;
+    InitCommonControlsEx(&initControls);
+
+    CWinApp::InitInstance();
+
+    auto shellManager = std::make_unique<CShellManager>();
+
+    CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManagerWindows));
+
+    SetRegistryKey(_T("アプリケーション ウィザードで生成されたローカル アプリケーション"));
+
+    CTallyvaneDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();  // IDCANCEL after Exit, Esc or a close request; -1 when it could not be created
+
+    shellManager.reset();
+
+    ControlBarCleanUp();
+
+    // The dialog has ended: end the process rather than start the application's message loop.
+    return FALSE;
+}

@@ -1,0 +1,15 @@
+// The application object.
+#pragma once
+
+#include "platform/afxwin.h"
+
+class CTallyvaneApp : public CWinApp {
+public:
+    CTallyvaneApp();
+
+    BOOL InitInstance() override;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+extern CTallyvaneApp theApp;

@@ -1,0 +1,50 @@
+#include "app/TallyvaneDlg.h"
+
+#include "collect/SendTerminalInfo.h"
+
+CTallyvaneDlg::CTallyvaneDlg(CWnd* pParent) : CDialogEx(IDD_TALLYVANE_DIALOG, pParent) {
+    m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+}
+
+BEGIN_MESSAGE_MAP(CTallyvaneDlg, CDialogEx)
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
+    ON_BN_CLICKED(IDOK, &CTallyvaneDlg::OnBnClickedOk)
+    ON_BN_CLICKED(IDCANCEL, &CTallyvaneDlg::OnBnClickedCancel)
+END_MESSAGE_MAP()
+
+BOOL CTallyvaneDlg::OnInitDialog() {
+    CDialogEx::OnInitDialog();
+
+    // The one icon serves as big and small icon.
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+    return TRUE;  // the focus goes to the first tab stop, Run
+}
+
+void CTallyvaneDlg::OnPaint() {
+    if (IsIconic()) {
+        CPaintDC dc(this);
+
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+
+        // The icon, centred in the client area.
+        int cxIcon = GetSystemMetrics(SM_CXICON);
+        int cyIcon = GetSystemMetrics(SM_CYICON);
+        CRect rect;
+        GetClientRect(&rect);
+        int x = (rect.Width() - cxIcon + 1) / 2;
+        int y = (rect.Height() - cyIcon + 1) / 2;
+
+        dc.DrawIcon(x, y, m_hIcon);
+    } else {
+        CDialogEx::OnPaint();
+    }
+}
+
+HCURSOR CTallyvaneDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+void CTallyvaneDlg::OnBnClickedOk() { SendTerminalInfo(); }
+
+void CTallyvaneDlg::OnBnClickedCancel() { CDialogEx::OnCancel(); }

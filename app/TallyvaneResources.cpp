@@ -1,0 +1,91 @@
+// The application's resources: dialog 102 with its dynamic layout, icon group 128, the version
+// information and the manifest.
+#include <array>
+#include <cstddef>
+#include <utility>
+
+#include "app/resource.h"
+#include "platform/afx_resources.h"
+
+// The icon file, embedded by the build from res/Tallyvane.ico.
+extern const unsigned char kTallyvaneIco[];
+extern const std::size_t kTallyvaneIcoSize;
+
+namespace {
+
+using namespace tallyvane::resources;
+
+constexpr DialogItem kDialogItems[] = {
+    {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 209, 179, 50, 14, IDOK, u"button", u"実行"},
+    {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 263, 179, 50, 14, IDCANCEL, u"button", u"終了"},
+    {WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT, 0, 7, 7, 300, 31, IDC_STATIC, u"static",
+     u"現在、ご利用中の端末をQuillobar64を起動させる観点から調査いたします。"
+     u"端末のハードウエア情報の一部を開発メーカー側へ転送することに同意し、"
+     u"実行ボタンをクリックしてください。"},
+};
+
+constexpr DialogTemplate kDialogs[] = {{
+    IDD_TALLYVANE_DIALOG,
+    LANG_JAPANESE_JAPAN,
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFONT,  // 0x90C000C0
+    WS_EX_APPWINDOW,
+    0, 0, 320, 200,
+    u"端末検査",
+    9, 0, false, DEFAULT_CHARSET,
+    u"MS UI Gothic",
+    kDialogItems,
+}};
+
+// Layout version 0 and no control entries: nothing moves or resizes.
+constexpr unsigned char kDialogLayout[] = {0x00, 0x00};
+
+constexpr char kManifest[] = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">
+  <trustInfo xmlns="urn:schemas-microsoft-com:asm.v3">
+    <security>
+      <requestedPrivileges>
+        <requestedExecutionLevel level="asInvoker" uiAccess="false"/>
+      </requestedPrivileges>
+    </security>
+  </trustInfo>
+  <dependency>
+    <dependentAssembly>
+      <assemblyIdentity type="win32" name="Microsoft.Windows.Common-Controls" version="6.0.0.0"
+          processorArchitecture="amd64" publicKeyToken="6595b64144ccf1df" language="*"/>
+    </dependentAssembly>
+  </dependency>
+  <application xmlns="urn:schemas-microsoft-com:asm.v3">
+    <windowsSettings>
+      <dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>
+    </windowsSettings>
+  </application>
+</assembly>
+)";
+
+const IconGroup kIcons[] = {{IDR_MAINFRAME, LANG_JAPANESE_JAPAN, {kTallyvaneIco, kTallyvaneIcoSize}}};
+
+const RawResource kRaw[] = {
+    {RT_DIALOG_LAYOUT, IDD_TALLYVANE_DIALOG, LANG_JAPANESE_JAPAN, kDialogLayout},
+    {RT_MANIFEST_NAME, 1, LANG_ENGLISH_US,
+     {reinterpret_cast<const unsigned char*>(kManifest), sizeof(kManifest) - 1}},
+};
+
+constexpr std::pair<std::u16string_view, std::u16string_view> kVersionStrings[] = {
+    {u"FileDescription", u"Tallyvane"},
+    {u"FileVersion", u"1.0.0.1"},
+    {u"InternalName", u"Tallyvane.exe"},
+    {u"OriginalFilename", u"Tallyvane.exe"},
+    {u"ProductVersion", u"1.0.0.1"},
+};
+
+constexpr VersionInfo kVersion = {
+    {1, 0, 0, 1}, {1, 0, 0, 1}, 0x3F, 0, VOS_NT_WINDOWS32, VFT_APP, 0,
+    u"041104B0",  0x0411,       0x04B0, kVersionStrings,
+};
+
+const ResourceTable kResources = {kDialogs, kIcons, kRaw, &kVersion};
+
+// Registered while the program starts, as the loader maps a module's resources.
+const bool kRegistered = (RegisterModuleResources(kResources), true);
+
+}  // namespace

@@ -1,0 +1,68 @@
+// AfxMessageBox as a modal GTK message dialog.
+
+// Windows names before the toolkit's: GLib defines TRUE and FALSE as macros.
+#include "platform/windows_types.h"
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <utility>
+
+#include "platform/afx_message_box.h"
+#include "platform/afxwin.h"
+#include "platform/gtk/handles.h"
+#include "platform/gtk/text.h"
+
+namespace {
+
+constexpr UINT kIconMask = 0x000000F0;
+constexpr UINT kIconQuestion = 0x00000020;
+constexpr UINT kIconWarning = 0x00000030;
+
+tallyvane::testing::MessageBoxHook& Hook() {
+    static tallyvane::testing::MessageBoxHook hook;
+    return hook;
+}
+
+GtkMessageType MessageType(UINT type) {
+    switch (type & kIconMask) {
+        case MB_ICONERROR:
+            return GTK_MESSAGE_ERROR;
+        case kIconQuestion:
+            return GTK_MESSAGE_QUESTION;
+        case kIconWarning:
+            return GTK_MESSAGE_WARNING;
+        case MB_ICONINFORMATION:
+            return GTK_MESSAGE_INFO;
+        default:
+            return GTK_MESSAGE_OTHER;
+    }
+}
+
+}  // namespace
+
+namespace tallyvane::testing {
+void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
+}  // namespace tallyvane::testing
+
+int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT /*nIDHelp: no help file to point into*/) {
+    const std::u16string_view text = lpszText ? std::u16string_view(lpszText) : std::u16string_view();
+    if (Hook()) return Hook()(text, nType);
+    if (!tallyvane::gtk::EnsureToolkit()) return 0;  // no display: the box cannot be shown
+
+    CWnd* mainWindow = AfxGetMainWnd();
+    GtkWidget* owner = tallyvane::gtk::WidgetOf(mainWindow ? mainWindow->GetSafeHwnd() : nullptr);
+    const std::string message = tallyvane::gtk::ToUtf8(text);
+    GtkWidget* box = gtk_message_dialog_new(owner ? GTK_WINDOW(owner) : nullptr,
+                                            static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                            MessageType(nType), GTK_BUTTONS_OK, "%s", message.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), tallyvane::gtk::ToUtf8(AfxGetAppName()).c_str());
+    gtk_window_set_position(GTK_WINDOW(box), owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    // OK, Enter, Esc and a close request all end the box; its one button is OK.
+    gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    gdk_display_flush(gdk_display_get_default());
+    return IDOK;
+}
