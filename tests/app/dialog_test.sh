@@ -1,0 +1,177 @@
+#!/bin/sh
+# Drives the real executable on the private display (DISPLAY) with real X input (XTEST).
+# Usage: dialog_test.sh CASE    with TALLYVANE, RECORDING_SERVER, MAKE_PKI and X_CLOSE_REQUEST
+# in the environment. Cases that send run a local HTTPS server on 127.0.0.1:8443, the build's
+# API address, and count the requests it receives.
+set -eu
+case_name=${1:?usage: dialog_test.sh CASE}
+tmp=$(mktemp -d)
+server=""
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
+
+# All seven license values present, so that a run reads them at once.
+write_registry() {
+  mkdir -p "$tmp/prefix"
+  cat > "$tmp/prefix/user.reg" <<'REG'
+WINE REGISTRY Version 2
+;; All keys relative to \\User\\S-1-5-21-0-0-0-1000
+
+#arch=win64
+
+[Software\\Morrowfen\\Quillobar\\License] 1700000000
+#time=1da0000000000000
+"Account"="A-1001"
+"AccountName"="dialog test"
+"SubscriptionType"="standard"
+"Tech"="t"
+"TechInfo"="ti"
+"Term"="2027-03-31"
+"TimeStamp"="1700000000"
+REG
+}
+
+start_server() { # STATUS
+  "$MAKE_PKI" "$tmp/pki" >/dev/null
+  : > "$tmp/requests"
+  "$RECORDING_SERVER" 8443 "$tmp/pki/localhost.pem" "$tmp/pki/localhost.key" "$tmp/requests" "$1" \
+    > "$tmp/server.out" 2>&1 &
+  server=$!
+  for _ in $(seq 100); do
+    grep -q ready "$tmp/server.out" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "the test server did not start: $(cat "$tmp/server.out")"
+}
+
+requests() { wc -l < "$tmp/requests" | tr -d ' '; }
+
+start_app() { # EXECUTABLE
+  write_registry
+  WINEPREFIX="$tmp/prefix" SSL_CERT_FILE="$tmp/pki/ca.pem" "$1" > "$tmp/app.out" 2>&1 &
+  app=$!
+  window=$(wait_window '^端末検査$') || fail "the dialog did not appear"
+}
+
+wait_window() { # NAME-REGEX: prints the id of a visible window so named
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_gone() { # WINDOW-ID
+  for _ in $(seq 100); do
+    xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_exit() {
+  for _ in $(seq 100); do
+    kill -0 "$app" 2>/dev/null || { wait "$app" || true; app=""; return 0; }
+    sleep 0.1
+  done
+  fail "the process did not end"
+}
+
+press() { # WINDOW-ID KEY...
+  w=$1
+  shift
+  xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
+  xdotool key --delay 50 "$@"
+}
+
+geometry() { # WINDOW-ID -> "x y width height"
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /^ *Width:/{w=$NF} /^ *Height:/{h=$NF} END{print x, y, w, h}'
+}
+
+close_box() { # TITLE
+  box=$(wait_window "^$1\$") || fail "no message box titled $1"
+  press "$box" Return
+  wait_gone "$box" || fail "the box did not close on Enter"
+}
+
+case $case_name in
+  window)
+    start_server 200
+    start_app "$TALLYVANE"
+    [ "$(xdotool getwindowname "$window")" = "端末検査" ] || fail "caption"
+    set -- $(geometry "$window")
+    screen_w=$(xwininfo -root | awk '/^ *Width:/{print $NF}')
+    screen_h=$(xwininfo -root | awk '/^ *Height:/{print $NF}')
+    dx=$(( $1 - (screen_w - $3) / 2 )); dy=$(( $2 - (screen_h - $4) / 2 ))
+    [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] || fail "not centred: $* on ${screen_w}x$screen_h"
+    hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+    echo "$hints" | grep -q "minimum size: $3 by $4" && echo "$hints" | grep -q "maximum size: $3 by $4" \
+      || fail "resizable: $hints"
+    # Motif hints: functions MOVE only (no close), decorations border and title only.
+    xprop -id "$window" _MOTIF_WM_HINTS | grep -q '= 0x3, 0x4, 0xa,' || fail "frame: $(xprop -id "$window" _MOTIF_WM_HINTS)"
+    xprop -id "$window" WM_CLASS | grep -q '"Tallyvane", "Tallyvane"' || fail "WM_CLASS"
+    xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "no icon for the task bar"
+    xprop -id "$window" _NET_WM_STATE | grep -q SKIP_TASKBAR && fail "kept off the task bar"
+    [ "$(requests)" = 0 ] || fail "sent without Run"
+    ;;
+  run_twice)
+    start_server 200
+    start_app "$TALLYVANE"
+    press "$window" Return
+    close_box Tallyvane
+    [ "$(requests)" = 1 ] || fail "expected one request, got $(requests)"
+    kill -0 "$app" || fail "the dialog closed after Run"
+    press "$window" KP_Enter
+    close_box Tallyvane
+    [ "$(requests)" = 2 ] || fail "expected two requests, got $(requests)"
+    grep -c '^POST /api/tallyvane HTTP/1.1$' "$tmp/requests" | grep -qx 2 || fail "$(cat "$tmp/requests")"
+    xwininfo -id "$window" | grep -q IsViewable || fail "the dialog is gone"
+    ;;
+  focus_and_tab)
+    # Space presses the focused button: Run first, then Exit after one Tab.
+    start_server 200
+    start_app "$TALLYVANE"
+    press "$window" space
+    close_box Tallyvane
+    [ "$(requests)" = 1 ] || fail "Run did not have the focus"
+    press "$window" Tab space
+    wait_exit
+    [ "$(requests)" = 1 ] || fail "Exit sent a request"
+    ;;
+  escape)
+    start_server 200
+    start_app "$TALLYVANE"
+    press "$window" Escape
+    wait_exit
+    [ "$(requests)" = 0 ] || fail "Esc sent a request"
+    ;;
+  close_request)
+    start_server 200
+    start_app "$TALLYVANE"
+    "$X_CLOSE_REQUEST" "$window"
+    wait_exit
+    [ "$(requests)" = 0 ] || fail "the close request sent a request"
+    ;;
+  renamed_copy)
+    start_server 200
+    cp "$TALLYVANE" "$tmp/Other"
+    start_app "$tmp/Other"
+    press "$window" Return
+    close_box Other
+    [ "$(requests)" = 1 ] || fail "expected one request"
+    ;;
+  *)
+    fail "unknown case"
+    ;;
+esac
+echo "ok: $case_name"
