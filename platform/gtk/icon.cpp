@@ -24,6 +24,7 @@ namespace {
 // Windows' standard sizes at 96 dpi; a GTK desktop has no such system metric.
 constexpr int kIconSize = 32;
 constexpr int kSmallIconSize = 16;
+constexpr int kLargestWindowIcon = 48;
 
 struct IconDirEntry {
     int width;
@@ -56,10 +57,41 @@ std::vector<IconDirEntry> ReadDirectory(std::span<const unsigned char> ico) {
     return entries;
 }
 
-// One image of the group: PNG data as it is, a DIB wrapped into a one-image .ico.
+// A 32-bit DIB (BGRA rows, bottom-up, straight alpha), read directly: the common case needs
+// no image loader module.
+GdkPixbuf* DecodeDib32(const unsigned char* image, std::uint32_t size) {
+    if (size < 40 || Read32(image) != 40 || Read16(image + 14) != 32 || Read32(image + 16) != 0) return nullptr;
+    const int width = static_cast<int>(Read32(image + 4));
+    const int height = static_cast<int>(Read32(image + 8)) / 2;  // colour rows, then the mask
+    if (width <= 0 || height <= 0 || width > 1024 || height > 1024 ||
+        40 + 4ull * width * height > size) {
+        return nullptr;
+    }
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+    if (!pixbuf) return nullptr;
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* source = image + 40 + 4 * width * (height - 1 - y);
+        guchar* target = pixels + y * stride;
+        for (int x = 0; x < width; ++x) {
+            target[4 * x] = source[4 * x + 2];
+            target[4 * x + 1] = source[4 * x + 1];
+            target[4 * x + 2] = source[4 * x];
+            target[4 * x + 3] = source[4 * x + 3];
+        }
+    }
+    return pixbuf;
+}
+
+// One image of the group: a 32-bit DIB read directly; PNG data, or a palette DIB wrapped into
+// a one-image .ico, through gdk-pixbuf's loaders.
 GdkPixbuf* DecodeImage(std::span<const unsigned char> ico, const IconDirEntry& entry) {
     static constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G'};
     const unsigned char* image = ico.data() + entry.offset;
+    if (entry.bitCount == 32) {
+        if (GdkPixbuf* pixbuf = DecodeDib32(image, entry.size)) return pixbuf;
+    }
     std::vector<unsigned char> data;
     const char* type = "png";
     if (entry.size < 4 || std::memcmp(image, kPngSignature, 4) != 0) {
@@ -84,10 +116,12 @@ GdkPixbuf* DecodeImage(std::span<const unsigned char> ico, const IconDirEntry& e
 
 std::unique_ptr<HICON__> LoadIconGroup(const tallyvane::resources::IconGroup& group) {
     const std::vector<IconDirEntry> entries = ReadDirectory(group.ico);
-    // Per size, the image with the most colours.
+    // Per size, the image with the most colours. Sizes above 48 stay out of the window's
+    // icon list: X copies every picture into a window property, and the desktop takes its
+    // large icons from the icon theme.
     std::map<int, const IconDirEntry*> best;
     for (const auto& entry : entries) {
-        if (entry.width != entry.height) continue;
+        if (entry.width != entry.height || entry.width > kLargestWindowIcon) continue;
         auto& chosen = best[entry.width];
         if (!chosen || entry.bitCount > chosen->bitCount) chosen = &entry;
     }

@@ -198,12 +198,12 @@ TEST_F(Framework, BuildsTheDialogFromItsTemplateInDialogUnitsOfAJapaneseGothic) 
             EXPECT_NE(start, "。") << "line " << i;
         }
 
-        // The icon: every 32-bit size of group 128 offered to the window manager.
+        // The icon: the 32-bit pictures of group 128 up to 48 pixels, offered to the window manager.
         GList* icons = gtk_window_get_icon_list(GTK_WINDOW(window));
         std::vector<int> sizes;
         for (GList* item = icons; item; item = item->next) sizes.push_back(gdk_pixbuf_get_width(GDK_PIXBUF(item->data)));
         g_list_free(icons);
-        EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 256}));
+        EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48}));
         d.EndDialog(IDCANCEL);
     });
     testApp.m_pMainWnd = &dialog;
