@@ -23,7 +23,7 @@ write_registry() {
   mkdir -p "$tmp/prefix"
   cat > "$tmp/prefix/user.reg" <<'REG'
 WINE REGISTRY Version 2
-;; All keys relative to \\User\\S-1-5-21-0-0-0-1000
+;; All keys relative to REGISTRY\\User\\S-1-5-21-0-0-0-1000
 
 #arch=win64
 
@@ -56,7 +56,9 @@ requests() { wc -l < "$tmp/requests" | tr -d ' '; }
 
 start_app() { # EXECUTABLE
   write_registry
-  WINEPREFIX="$tmp/prefix" SSL_CERT_FILE="$tmp/pki/ca.pem" "$1" > "$tmp/app.out" 2>&1 &
+  # Straight to the local server, whatever proxy the environment names.
+  env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY -u all_proxy -u ALL_PROXY \
+    WINEPREFIX="$tmp/prefix" SSL_CERT_FILE="$tmp/pki/ca.pem" "$1" > "$tmp/app.out" 2>&1 &
   app=$!
   window=$(wait_window '^端末検査$') || fail "the dialog did not appear"
 }
