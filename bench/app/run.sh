@@ -3,11 +3,11 @@
 # minimal GTK 3 program that maps one window of the same size, alternated ROUNDS times on one
 # private Xvfb. The baseline runs twice per round: empty ("baseline"), and with the same text
 # and two buttons in GTK's default font ("same_text"), which shows what the Japanese text
-# itself costs. Also reports the processor time each uses while it waits for input.
+# itself costs. Also reports the processor time each uses in 3 s of waiting for input.
 # Usage: bench/app/run.sh BUILD_DIR [ROUNDS]     (BUILD_DIR e.g. build/release)
 set -eu
 build=${1:?usage: run.sh BUILD_DIR [ROUNDS]}
-rounds=${2:-15}
+rounds=${2:-9}
 here=$(cd "$(dirname "$0")" && pwd)
 text='現在、ご利用中の端末をQuillobar64を起動させる観点から調査いたします。端末のハードウエア情報の一部を開発メーカー側へ転送することに同意し、実行ボタンをクリックしてください。'
 "$here/../../tests/support/display/with-xvfb" sh -c '
@@ -19,9 +19,9 @@ text='現在、ご利用中の端末をQuillobar64を起動させる観点から
   size=$("$timer" 0.1 "$app" | sed -n "s/.*width=\([0-9]*\) height=\([0-9]*\).*/\1 \2/p")
   "$timer" 0.1 "$baseline" $size > /dev/null
   for i in $(seq "$rounds"); do
-    echo "tallyvane $("$timer" 1 "$app")"
-    echo "baseline $("$timer" 1 "$baseline" $size)"
-    echo "same_text $("$timer" 1 "$baseline" $size "$text")"
+    echo "tallyvane $("$timer" 3 "$app")"
+    echo "baseline $("$timer" 3 "$baseline" $size)"
+    echo "same_text $("$timer" 3 "$baseline" $size "$text")"
   done
 ' sh "$build" "$rounds" "$text" | awk '
   { name = $1; if (!(name in seen)) { seen[name] = 1; names[++count] = name }
