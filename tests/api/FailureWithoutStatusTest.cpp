@@ -21,7 +21,7 @@ protected:
         CApiHelper api;
         SendTo(failing_base_url);
         EXPECT_THROW(api.ReportTerminal(AllNoneDocument()), web::http::http_exception);
-        EXPECT_FALSE(api.m_busy);
+        ASSERT_FALSE(api.m_busy) << "the next ReportTerminal would wait for ever";
 
         ClearProxyEnvironment();
         SendTo(m_good.Url("/api/"));

@@ -27,7 +27,7 @@ TEST_F(StatusJudgement, OnlyOkIsSuccessAndEveryCodeComesBackUnchanged) {
         server.SetAnswer(CannedAnswer::Status(code, {{"Location", elsewhere.Url("/api/tallyvane")}}));
 
         EXPECT_EQ(api.Post("tallyvane", AllNoneDocument()), code);
-        EXPECT_FALSE(api.m_busy);
+        ASSERT_FALSE(api.m_busy) << "the next ReportTerminal would wait for ever";
         EXPECT_EQ(api.ReportTerminal(AllNoneDocument()), code == 200);
         EXPECT_FALSE(api.m_busy);
         sent += 2;
