@@ -1,6 +1,7 @@
 #include "api/ApiHelper.h"
 
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 #include <cpprest/http_client.h>

@@ -103,13 +103,21 @@ private:
     bool m_handshake_done = false;
 };
 
-std::optional<std::size_t> ContentLength(std::string_view head) {
+// The Content-Length of a request head; 0 when absent or not a number.
+std::size_t ContentLength(std::string_view head) {
     std::string lower(head);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const auto at = lower.find("\r\ncontent-length:");
-    if (at == std::string::npos) return std::nullopt;
-    return std::stoul(lower.substr(at + 17));
+    constexpr std::string_view kName = "\r\ncontent-length:";
+    auto at = lower.find(kName);
+    if (at == std::string::npos) return 0;
+    at += kName.size();
+    while (at < lower.size() && lower[at] == ' ') ++at;
+    std::size_t length = 0;
+    for (; at < lower.size() && std::isdigit(static_cast<unsigned char>(lower[at])) != 0; ++at) {
+        length = length * 10 + static_cast<std::size_t>(lower[at] - '0');
+    }
+    return length;
 }
 
 // The whole request, or nothing when the connection ends before it is complete.
@@ -119,7 +127,7 @@ std::optional<std::string> ReadRequest(Connection& connection) {
     while ((head_end = bytes.find("\r\n\r\n")) == std::string::npos) {
         if (!connection.ReadSome(bytes)) return std::nullopt;
     }
-    const std::size_t total = head_end + 4 + ContentLength(bytes.substr(0, head_end)).value_or(0);
+    const std::size_t total = head_end + 4 + ContentLength(std::string_view(bytes).substr(0, head_end));
     while (bytes.size() < total) {
         if (!connection.ReadSome(bytes)) return std::nullopt;
     }

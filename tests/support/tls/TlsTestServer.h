@@ -82,7 +82,8 @@ public:
     void SetAnswer(CannedAnswer answer);
 
     // Every complete request so far, in order of arrival. A request is complete when its head
-    // (up to the empty line) and as many body bytes as its Content-Length names are in.
+    // (up to the empty line) and as many body bytes as its Content-Length names are in
+    // (chunked bodies are not understood).
     std::vector<ReceivedRequest> Requests() const;
     // Waits until `count` requests are in or `timeout` has passed; returns what is in.
     std::vector<ReceivedRequest> WaitForRequests(
