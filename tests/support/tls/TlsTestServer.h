@@ -1,4 +1,4 @@
-// Test helpers for HTTPS clients: test certificates, a raw TLS server on 127.0.0.1 that records
+// Test support for HTTPS clients: test certificates, a raw TLS server on 127.0.0.1 that records
 // each request byte for byte and answers with a canned answer, and a port that refuses.
 //
 //   using namespace tallyvane::testing;
