@@ -137,8 +137,7 @@ bool DecodeEscapedText(std::string_view line, std::size_t& pos, char terminator,
     return reader.Terminated();
 }
 
-char16_t FoldCase(char16_t u) {
-    if (u < 0x80) return (u >= 'A' && u <= 'Z') ? static_cast<char16_t>(u + 0x20) : u;
+char16_t FoldNonAsciiCase(char16_t u) {
     if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return static_cast<char16_t>(u + 0x20);
     if (u >= 0x100 && u <= 0x17F) {
         if (u == 0x130 || u == 0x131 || u == 0x138 || u == 0x149 || u == 0x17F) return u;
@@ -160,27 +159,60 @@ char16_t FoldCase(char16_t u) {
     return u;
 }
 
+namespace {
+
+// Escapes that stand for the character after the backslash itself.
+bool IsVerbatimEscape(char c) {
+    return static_cast<unsigned char>(c) < 0x80 && !DecodeSimpleEscape(c) && c != 'x' &&
+           !(c >= '0' && c <= '7');
+}
+
+}  // namespace
+
 bool EscapedTextEquals(std::string_view line, std::size_t& pos, char terminator,
                        std::u16string_view foldedName, bool allowTrailingBackslash) {
-    EscapedTextReader reader(line, pos, terminator);
-    std::u16string units;  // at most a surrogate pair: stays in the small-string buffer
     std::size_t matched = 0;
     bool trailingBackslash = false;
-    while (units.clear(), reader.Next(units)) {
-        for (const char16_t unit : units) {
-            if (trailingBackslash) return false;
-            if (matched < foldedName.size() && FoldCase(unit) == foldedName[matched]) {
-                ++matched;
-            } else if (allowTrailingBackslash && matched == foldedName.size() && unit == u'\\') {
-                trailingBackslash = true;
-            } else {
-                return false;
+    const auto accept = [&](char16_t unit) {
+        if (trailingBackslash) return false;
+        if (matched < foldedName.size() && FoldCase(unit) == foldedName[matched]) {
+            ++matched;
+            return true;
+        }
+        if (allowTrailingBackslash && matched == foldedName.size() && unit == u'\\') {
+            trailingBackslash = true;
+            return true;
+        }
+        return false;
+    };
+    // Plain ASCII and verbatim escapes are decoded here; anything else by the reader, one
+    // step at a time. Most names differ from the wanted one within a few characters.
+    std::size_t i = pos;
+    std::u16string units;  // at most a surrogate pair: stays in the small-string buffer
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == terminator) {
+            if (matched != foldedName.size()) return false;
+            pos = i + 1;
+            return true;
+        }
+        if (static_cast<unsigned char>(c) < 0x80 && c != '\\') {
+            if (!accept(static_cast<char16_t>(c))) return false;
+            ++i;
+        } else if (c == '\\' && i + 1 < line.size() && IsVerbatimEscape(line[i + 1])) {
+            if (!accept(static_cast<char16_t>(line[i + 1]))) return false;
+            i += 2;
+        } else {
+            EscapedTextReader reader(line, i, terminator);
+            units.clear();
+            if (!reader.Next(units)) return false;  // a backslash at the end of the line
+            for (const char16_t unit : units) {
+                if (!accept(unit)) return false;
             }
+            i = reader.Position();
         }
     }
-    if (!reader.Terminated() || matched != foldedName.size()) return false;
-    pos = reader.Position();
-    return true;
+    return false;
 }
 
 }  // namespace tallyvane::registry

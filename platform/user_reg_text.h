@@ -40,8 +40,13 @@ void DecodeUtf8Sequence(std::string_view text, std::size_t& pos, std::u16string&
 // Appends the UTF-16 form of UTF-8 text, dropping invalid bytes.
 void AppendUtf8(std::string_view text, std::u16string& out);
 
+char16_t FoldNonAsciiCase(char16_t unit);
+
 // The unit that names are compared by: letters folded to lower case.
-char16_t FoldCase(char16_t unit);
+inline char16_t FoldCase(char16_t unit) {
+    if (unit >= 0x80) return FoldNonAsciiCase(unit);
+    return (unit >= 'A' && unit <= 'Z') ? static_cast<char16_t>(unit + 0x20) : unit;
+}
 
 // Compares the escaped text at `pos` with an already folded name, unit by unit, stopping at
 // the first difference. On a match `pos` stands after the terminator. A trailing backslash
