@@ -151,8 +151,12 @@ std::u16string FoldName(std::u16string_view name) {
 // line ending in '\', which may be a continued byte list.
 class Scanner {
 public:
-    Scanner(std::string_view file, std::u16string_view key, std::u16string_view valueName)
-        : m_file(file), m_key(FoldName(key)), m_valueName(FoldName(valueName)) {}
+    Scanner(std::string_view file, std::u16string_view key, std::u16string_view valueName,
+            bool skipToHeaders)
+        : m_file(file),
+          m_key(FoldName(key)),
+          m_valueName(FoldName(valueName)),
+          m_skipToHeaders(skipToHeaders) {}
 
     std::optional<StoredValue> Run() {
         const Line first = LineAt(m_file, 0);
@@ -160,14 +164,14 @@ public:
         std::size_t pos = first.next;
         m_classifiedUpTo = pos;
         while (pos < m_file.size()) {
-            pos = m_inKey ? ScanKeyLine(pos) : FindNextHeader(pos);
+            pos = (m_inKey || !m_skipToHeaders) ? ScanLine(pos) : FindNextHeader(pos);
         }
         return std::move(m_result);
     }
 
 private:
-    // One line inside a section of the wanted key; returns the next line's offset.
-    std::size_t ScanKeyLine(std::size_t start) {
+    // One line, decoded; returns the next line's offset.
+    std::size_t ScanLine(std::size_t start) {
         const Line line = LineAt(m_file, start);
         if (m_continuing) {
             ContinueByteList(line.text);
@@ -177,7 +181,7 @@ private:
         if (pos < line.text.size() && line.text[pos] == '[') {
             EnterSection(line, pos);
         } else {
-            ScanValueLine(line.text, pos, true);
+            ScanValueLine(line.text, pos, m_inKey);
         }
         return line.next;
     }
@@ -300,6 +304,7 @@ private:
     std::string_view m_file;
     std::u16string m_key;
     std::u16string m_valueName;
+    bool m_skipToHeaders;
     std::optional<StoredValue> m_result;
     bool m_inKey = false;
     bool m_continuing = false;           // the next line continues a byte list
@@ -312,7 +317,14 @@ private:
 std::optional<StoredValue> FindUserRegValue(std::string_view file, std::u16string_view key,
                                             std::u16string_view valueName) {
     while (!key.empty() && key.back() == u'\\') key.remove_suffix(1);
-    return Scanner(file, key, valueName).Run();
+    return Scanner(file, key, valueName, true).Run();
+}
+
+std::optional<StoredValue> FindUserRegValueLineByLine(std::string_view file,
+                                                      std::u16string_view key,
+                                                      std::u16string_view valueName) {
+    while (!key.empty() && key.back() == u'\\') key.remove_suffix(1);
+    return Scanner(file, key, valueName, false).Run();
 }
 
 }  // namespace tallyvane::registry

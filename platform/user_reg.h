@@ -13,6 +13,8 @@ namespace tallyvane::registry {
 struct StoredValue {
     DWORD type = 0;
     std::vector<BYTE> data;  // as stored: strings with their terminating zero unit
+
+    bool operator==(const StoredValue&) const = default;
 };
 
 // `key` is relative to the current user's root, parts separated by '\'; a trailing '\' is
@@ -21,5 +23,11 @@ struct StoredValue {
 // Only the sections of `key` are decoded; the rest of the file is skipped by line starts.
 std::optional<StoredValue> FindUserRegValue(std::string_view file, std::u16string_view key,
                                             std::u16string_view valueName);
+
+// The same lookup decoding every line in turn, without skipping to headers: slower, and
+// there to cross-check the skipping (fuzzer, tests).
+std::optional<StoredValue> FindUserRegValueLineByLine(std::string_view file,
+                                                      std::u16string_view key,
+                                                      std::u16string_view valueName);
 
 }  // namespace tallyvane::registry

@@ -11,6 +11,7 @@
 namespace {
 
 using tallyvane::registry::FindUserRegValue;
+using tallyvane::registry::FindUserRegValueLineByLine;
 using Bytes = std::vector<BYTE>;
 
 constexpr std::string_view kHead = "WINE REGISTRY Version 2\n#arch=win64\n\n";
@@ -50,6 +51,7 @@ class UserRegFormat : public testing::TestWithParam<FormatCase> {};
 TEST_P(UserRegFormat, ReadsValueAsStored) {
     const FormatCase& c = GetParam();
     const auto value = FindUserRegValue(InLicenseKey(c.body), kKey, c.name);
+    EXPECT_EQ(value, FindUserRegValueLineByLine(InLicenseKey(c.body), kKey, c.name));
     ASSERT_EQ(value.has_value(), c.expected.has_value()) << c.what;
     if (value) {
         EXPECT_EQ(value->type, c.expected->type) << c.what;
@@ -177,6 +179,7 @@ class UserRegSections : public testing::TestWithParam<SectionCase> {};
 TEST_P(UserRegSections, FindsValueInItsKey) {
     const SectionCase& c = GetParam();
     const auto value = FindUserRegValue(c.file, kKey, u"V");
+    EXPECT_EQ(value, FindUserRegValueLineByLine(c.file, kKey, u"V")) << "skipping differs";
     ASSERT_EQ(value.has_value(), c.expected.has_value()) << c.what;
     if (value) {
         const std::u16string text(c.expected->begin(), c.expected->end());
