@@ -161,8 +161,6 @@ WinePrefix::~WinePrefix() {
         unsetenv("WINEPREFIX");
     }
     std::error_code ignored;
-    std::filesystem::permissions(UserRegPath(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(m_directory, ignored);
 }
 
