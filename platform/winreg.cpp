@@ -1,5 +1,6 @@
 #include "platform/winreg.h"
 
+#include <new>
 #include <string>
 
 #include "platform/reg_delivery.h"
