@@ -17,7 +17,7 @@ namespace {
 constexpr LPCWSTR kLicenseKey = u"Software\\Morrowfen\\Quillobar\\License";
 constexpr DWORD kBufferUnits = 1024;
 constexpr DWORD kBufferBytes = kBufferUnits * sizeof(WCHAR);
-constexpr DWORD kFirstOfferBytes = 1024;  // half the buffer, as the product's own reader offers
+constexpr DWORD kFirstOfferBytes = 1024;  // half the buffer; later offers are what a value needs
 constexpr ULONGLONG kDeadlineMs = 5000;
 
 class OleString {
