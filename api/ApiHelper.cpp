@@ -1,21 +1,20 @@
 #include "api/ApiHelper.h"
 
-#include <chrono>
 #include <string_view>
-#include <thread>
 
 #include <cpprest/http_client.h>
 
 #include "api/ApiBaseUrl.h"
 #include "api/ClientConfig.h"
 #include "api/ThreadPoolSize.h"
+#include "platform/sysinfoapi.h"
 
 namespace {
 
 constexpr char kFunctionName[] = "tallyvane";
 constexpr char kParamHeader[] = "param";
 constexpr web::http::status_code kAccepted = web::http::status_codes::OK;
-constexpr auto kBusyPollInterval = std::chrono::milliseconds(10);
+constexpr DWORD kBusyPollIntervalMs = 10;
 
 // Clears the busy flag however Post is left, so that an exchange that failed without a status
 // leaves the object usable.
@@ -48,7 +47,7 @@ CApiHelper::~CApiHelper() = default;
 
 bool CApiHelper::ReportTerminal(nlohmann::json document) {
     while (m_busy) {
-        std::this_thread::sleep_for(kBusyPollInterval);
+        Sleep(kBusyPollIntervalMs);
     }
     const bool accepted = Post(kFunctionName, document) == kAccepted;
     document = nullptr;
