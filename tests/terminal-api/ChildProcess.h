@@ -126,6 +126,7 @@ public:
         return m_exit_code;
     }
     const std::string& Output() const { return m_seen; }
+    pid_t Pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

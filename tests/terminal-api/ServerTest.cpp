@@ -1,6 +1,8 @@
 // terminal-api as a process, over HTTPS: what it answers, what it stores, what it prints.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <boost/asio/ssl.hpp>
 #include <cpprest/http_client.h>
 #include <nlohmann/json.hpp>
@@ -147,15 +149,30 @@ TEST_F(TerminalApiServer, AnswersOtherPathsMethodsAndOversizedHeaders) {
     EXPECT_TRUE(ListJson().empty());
 }
 
-TEST_F(TerminalApiServer, SurvivesAnEndlessHeader) {
+// The peak resident memory of a process, in bytes.
+std::size_t PeakMemory(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stoul(line.substr(6)) * 1024;
+        }
+    }
+    return 0;
+}
+
+TEST_F(TerminalApiServer, SurvivesAnEndlessHeaderWithoutBufferingIt) {
     Start();
-    // Past the per-request cap the connection is cut rather than buffered without end; the
-    // client sees an answer or a broken exchange, and the server goes on.
+    // Past the cap on unanswered bytes the connection is cut rather than buffered whole (the
+    // toolkit alone would keep all 64 MiB, several times over); the client sees an answer or
+    // a broken exchange, and the server goes on.
+    constexpr std::size_t kHeader = 64 * 1024 * 1024;
     try {
-        const Answer answer = Post(std::string(8 * 1024 * 1024, 'a'));
+        const Answer answer = Post(std::string(kHeader, 'a'));
         EXPECT_NE(answer.status, 200);
     } catch (const web::http::http_exception&) {
     }
+    EXPECT_LT(PeakMemory(m_server->Pid()), kHeader / 2);
     EXPECT_EQ(Post(Encode(Document("after").dump())).status, 200);
     EXPECT_EQ(m_server->Stop(), 0);
 }

@@ -84,7 +84,9 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         } else if (option == "--status") {
             options.forced_status = static_cast<unsigned short>(ParseNumber(option, value, 100, 599));
         } else {
-            options.max_header_bytes = ParseNumber(option, value, 1, 1024 * 1024);
+            // Well below the connection's cap on unanswered bytes, so that a header over
+            // the limit is still read whole and answered with 431.
+            options.max_header_bytes = ParseNumber(option, value, 1, 256 * 1024);
         }
     }
     const std::string state = DefaultStateFolder();
