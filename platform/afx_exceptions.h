@@ -8,5 +8,5 @@ public:
 
 class CMemoryException : public CException {};
 
-// Throws a CMemoryException.
+// Throws a CMemoryException by value (catch it by reference).
 [[noreturn]] void AfxThrowMemoryException();

@@ -8,5 +8,13 @@ using BSTR = OLECHAR*;
 
 // Returns nullptr when the copy cannot be allocated (or psz is null).
 BSTR SysAllocString(const OLECHAR* psz);
+// Copies `ui` units from `strIn` (zeros when it is null) and adds a zero unit; nullptr when
+// the copy cannot be allocated.
+BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui);
 UINT SysStringLen(BSTR bstr);
 void SysFreeString(BSTR bstr);
+
+namespace tallyvane::testing {
+// While set, every allocation of an OLE string fails (returns nullptr).
+void SetOleAllocationFailure(bool fail);
+}  // namespace tallyvane::testing

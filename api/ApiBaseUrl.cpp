@@ -1,0 +1,23 @@
+#include "api/ApiBaseUrl.h"
+
+#include <utility>
+
+#include "api/ApiBaseUrlConstant.h"
+
+namespace {
+std::string& TestBaseUrl() {
+    static std::string url;
+    return url;
+}
+}  // namespace
+
+namespace tallyvane::api {
+std::string ApiBaseUrl() {
+    const std::string& test_url = TestBaseUrl();
+    return test_url.empty() ? std::string(kBuildApiBaseUrl) : test_url;
+}
+}  // namespace tallyvane::api
+
+namespace tallyvane::testing {
+void SetApiBaseUrl(std::string url) { TestBaseUrl() = std::move(url); }
+}  // namespace tallyvane::testing

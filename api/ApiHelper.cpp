@@ -1,0 +1,87 @@
+#include "api/ApiHelper.h"
+
+#include <string_view>
+
+#include <cpprest/http_client.h>
+
+#include "api/ApiBaseUrl.h"
+#include "api/ClientConfig.h"
+#include "api/ThreadPoolSize.h"
+#include "platform/sysinfoapi.h"
+
+namespace {
+
+constexpr char kFunctionName[] = "tallyvane";
+constexpr char kParamHeader[] = "param";
+constexpr web::http::status_code kAccepted = web::http::status_codes::OK;
+constexpr DWORD kBusyPollIntervalMs = 10;
+
+// Clears the busy flag however Post is left, so that an exchange that failed without a status
+// leaves the object usable.
+class BusyFlag {
+public:
+    explicit BusyFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~BusyFlag() { m_flag = false; }
+    BusyFlag(const BusyFlag&) = delete;
+    BusyFlag& operator=(const BusyFlag&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+bool PassesUnencoded(unsigned char byte) {
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')) {
+        return true;
+    }
+    for (const char mark : std::string_view("-._~:/?#[]@!$&'()*+,;=")) {
+        if (byte == static_cast<unsigned char>(mark)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CApiHelper::CApiHelper() : m_busy(false) {}
+
+CApiHelper::~CApiHelper() = default;
+
+bool CApiHelper::ReportTerminal(nlohmann::json document) {
+    while (m_busy) {
+        Sleep(kBusyPollIntervalMs);
+    }
+    const bool accepted = Post(kFunctionName, document) == kAccepted;
+    document = nullptr;
+    return accepted;
+}
+
+std::uint16_t CApiHelper::Post(std::string function, const nlohmann::json& document) {
+    const BusyFlag busy(m_busy);
+    tallyvane::api::SizeLibraryThreadPool();
+
+    const web::uri target(utility::conversions::to_string_t(tallyvane::api::ApiBaseUrl() + function));
+    web::http::client::http_client client(target, tallyvane::api::ClientConfigFor(target));
+
+    const std::string encoded = EncodeParam(document.dump());
+    web::http::http_request request(web::http::methods::POST);
+    request.headers().add(kParamHeader, encoded);
+
+    const web::http::http_response response = client.request(request, pplx::cancellation_token::none()).get();
+    return response.status_code();
+}
+
+std::string CApiHelper::EncodeParam(const std::string& text) {
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(text.size() * 3);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (PassesUnencoded(byte)) {
+            encoded.push_back(c);
+        } else {
+            encoded.push_back('%');
+            encoded.push_back(kHexDigits[byte >> 4]);
+            encoded.push_back(kHexDigits[byte & 0x0F]);
+        }
+    }
+    return encoded;
+}

@@ -1,0 +1,14 @@
+// The HTTP client's configuration for one request of the API client.
+#pragma once
+
+#include <cpprest/http_client.h>
+
+namespace tallyvane::api {
+
+// The library's defaults with two changes: no redirect is followed, so every 3xx comes back as
+// it was sent and the document never goes to a host that the answer names; and the proxy is
+// taken from the environment (see ProxyFromEnvironment.h), as the Windows build takes the
+// system's.
+web::http::client::http_client_config ClientConfigFor(const web::uri& target);
+
+}  // namespace tallyvane::api

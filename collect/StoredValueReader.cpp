@@ -1,0 +1,96 @@
+#include "collect/StoredValueReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/afx_exceptions.h"
+#include "platform/afx_string.h"
+#include "platform/oleauto.h"
+#include "platform/stringapiset.h"
+#include "platform/sysinfoapi.h"
+#include "platform/winreg.h"
+
+namespace {
+
+constexpr LPCWSTR kLicenseKey = u"Software\\Morrowfen\\Quillobar\\License";
+constexpr DWORD kBufferUnits = 1024;
+constexpr DWORD kBufferBytes = kBufferUnits * sizeof(WCHAR);
+constexpr DWORD kFirstOfferBytes = 1024;  // half the buffer; later offers are what a value needs
+constexpr ULONGLONG kDeadlineMs = 5000;
+
+class OleString {
+public:
+    explicit OleString(BSTR text) : m_text(text) {}
+    ~OleString() { SysFreeString(m_text); }
+    OleString(const OleString&) = delete;
+    OleString& operator=(const OleString&) = delete;
+    BSTR Get() const { return m_text; }
+
+private:
+    BSTR m_text;
+};
+
+// The delivered bytes as code units up to the first zero unit. A last odd byte is a unit
+// whose high byte is zero: every buffer has room for that byte, which is zeroed here.
+CStringW TextOf(WCHAR* data, DWORD delivered) {
+    std::size_t units = delivered / sizeof(WCHAR);
+    if (delivered % sizeof(WCHAR)) {
+        reinterpret_cast<BYTE*>(data)[delivered] = 0;
+        ++units;
+    }
+    const WCHAR* end = std::find(data, data + units, u'\0');
+    return CStringW(data, static_cast<int>(end - data));
+}
+
+std::string ToUtf8(const CStringW& text) {
+    OleString ole(text.AllocSysString());
+    const int units = static_cast<int>(SysStringLen(ole.Get()));
+    if (units == 0) return std::string();
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, ole.Get(), units, nullptr, 0, nullptr, nullptr);
+    std::string utf8;
+    try {
+        utf8.assign(static_cast<std::size_t>(size), '\0');
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+    WideCharToMultiByte(CP_UTF8, 0, ole.Get(), units, utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
+// A buffer of the size a value reports when it needs more than the fixed buffer holds, plus
+// the byte that an odd size needs for its last unit.
+WCHAR* LargerBuffer(std::vector<WCHAR>& larger, DWORD bytes) {
+    try {
+        larger.assign(bytes / sizeof(WCHAR) + 1, u'\0');
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+    return larger.data();
+}
+
+void ClearBytes(void* buffer, DWORD bytes) { std::memset(buffer, 0, bytes); }
+
+}  // namespace
+
+std::string ReadStoredValue(LPCWSTR name) {
+    const ULONGLONG start = GetTickCount64();
+    WCHAR buffer[kBufferUnits];
+    DWORD count = kFirstOfferBytes;
+    ClearBytes(buffer, kFirstOfferBytes);
+    std::vector<WCHAR> larger;
+    for (;;) {
+        const bool fits = count <= kBufferBytes;
+        WCHAR* target = fits ? buffer : LargerBuffer(larger, count);
+        DWORD type = 0;
+        if (RegGetValueW(HKEY_CURRENT_USER, kLicenseKey, name, RRF_RT_ANY, &type, target,
+                         &count) == ERROR_SUCCESS) {
+            return ToUtf8(TextOf(target, count));
+        }
+        // The larger buffer is made afresh, zeroed, for each attempt that needs it.
+        if (fits) ClearBytes(buffer, std::min(count, kBufferBytes));
+        if (GetTickCount64() - start > kDeadlineMs) return "none";
+    }
+}

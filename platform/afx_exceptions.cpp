@@ -1,0 +1,3 @@
+#include "platform/afx_exceptions.h"
+
+void AfxThrowMemoryException() { throw CMemoryException(); }

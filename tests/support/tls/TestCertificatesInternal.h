@@ -1,0 +1,8 @@
+// Certificates of a second test CA that no client trusts (for ServerCertificate::Untrusted).
+#pragma once
+
+#include "tests/support/tls/TlsTestServer.h"
+
+namespace tallyvane::testing {
+const TestCertificates& UntrustedTestCertificates();
+}

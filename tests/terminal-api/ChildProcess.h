@@ -1,0 +1,138 @@
+// Runs terminal-api from tests: a server in the background until the object goes, or a
+// command to its end. Standard output is captured; standard error passes through.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+extern char** environ;
+
+namespace terminal_api::testing {
+
+// Spawns argv with standard output into a pipe; returns the pid and the pipe's read end.
+inline std::pair<pid_t, int> SpawnCapturingOutput(const std::vector<std::string>& argv) {
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    std::vector<char*> arguments;
+    for (const auto& argument : argv) {
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, arguments[0], &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    if (spawned != 0) {
+        close(output[0]);
+        throw std::runtime_error("cannot start " + argv[0]);
+    }
+    return {pid, output[0]};
+}
+
+// Reads what is left on the pipe until the writer closes it.
+inline std::string ReadToEnd(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+struct CommandResult {
+    int exit_code = -1;
+    std::string output;
+};
+
+inline CommandResult RunCommand(const std::vector<std::string>& argv) {
+    const auto [pid, output] = SpawnCapturingOutput(argv);
+    CommandResult result;
+    result.output = ReadToEnd(output);
+    close(output);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// A port on 127.0.0.1 that was free a moment ago.
+inline unsigned short FreePort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+class ServerProcess {
+public:
+    // Starts the server and waits until it says that it listens.
+    explicit ServerProcess(const std::vector<std::string>& argv) {
+        std::tie(m_pid, m_output) = SpawnCapturingOutput(argv);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (m_seen.find("listening on") == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{m_output, POLLIN, 0};
+            char buffer[1024];
+            ssize_t got = 0;
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0 ||
+                (got = read(m_output, buffer, sizeof buffer)) <= 0) {
+                Stop();
+                throw std::runtime_error("the server did not start: " + m_seen);
+            }
+            m_seen.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ~ServerProcess() { Stop(); }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // Asks the server to stop (SIGTERM), waits, and returns its exit code; afterwards
+    // Output() holds everything it printed.
+    int Stop() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            m_seen += ReadToEnd(m_output);
+            close(m_output);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+            m_exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            m_pid = -1;
+        }
+        return m_exit_code;
+    }
+    const std::string& Output() const { return m_seen; }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    int m_output = -1;
+    int m_exit_code = -1;
+    std::string m_seen;
+};
+
+}  // namespace terminal_api::testing

@@ -1,0 +1,117 @@
+// The tool's Run command against the real terminal-api: license values from a Wine prefix,
+// over HTTPS, into the server's database, and the box the user sees.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api/ApiBaseUrl.h"
+#include "collect/SendTerminalInfo.h"
+#include "platform/afx_message_box.h"
+#include "tests/support/registry/WinePrefix.h"
+#include "tests/terminal-api/ChildProcess.h"
+#include "tests/terminal-api/TempFolder.h"
+
+namespace terminal_api {
+namespace {
+
+const std::string kBinary = TERMINAL_API_BINARY;
+const std::string kPki = TEST_PKI_DIR;
+
+struct Box {
+    std::u16string text;
+    UINT type;
+};
+
+class SendToTerminalApi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The client trusts the test CA through the environment, as the tool does when
+        // started by the run script; no proxy stands between it and the server.
+        setenv("SSL_CERT_FILE", (kPki + "/ca.pem").c_str(), 1);
+        for (const char* name : {"https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"}) {
+            unsetenv(name);
+        }
+        tallyvane::testing::SetMessageBoxHook([this](std::u16string_view text, UINT type) {
+            m_boxes.push_back({std::u16string(text), type});
+            return IDOK;
+        });
+        m_prefix.WriteLicenseValues({{u"Account", u"A-1234"},
+                                     {u"AccountName", u"山田 太郎"},
+                                     {u"SubscriptionType", u""},
+                                     {u"Tech", u"%HOME%\\tech \"quoted\""},
+                                     {u"TechInfo", u"none"},
+                                     {u"Term", u"2027-03-31"},
+                                     {u"TimeStamp", u"1797385699"}});
+    }
+    void TearDown() override {
+        tallyvane::testing::SetMessageBoxHook({});
+        tallyvane::testing::SetApiBaseUrl("");
+        unsetenv("SSL_CERT_FILE");
+    }
+
+    void StartServer(std::vector<std::string> extra = {}) {
+        const unsigned short port = testing::FreePort();
+        std::vector<std::string> argv = {kBinary, "--port", std::to_string(port),
+                                         "--cert", kPki + "/localhost.pem",
+                                         "--key", kPki + "/localhost.key",
+                                         "--database", Database()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        m_server = std::make_unique<testing::ServerProcess>(argv);
+        tallyvane::testing::SetApiBaseUrl("https://localhost:" + std::to_string(port) + "/api/");
+    }
+
+    std::string Database() const { return (m_folder.path() / "received.sqlite3").string(); }
+
+    nlohmann::json Received() {
+        const auto listed = testing::RunCommand({kBinary, "list", "--json", "--database", Database()});
+        EXPECT_EQ(listed.exit_code, 0);
+        return nlohmann::json::parse(listed.output);
+    }
+
+    static nlohmann::json RegistryValuesAsUtf8() {
+        return {{"Account", "A-1234"},  {"AccountName", "山田 太郎"}, {"SubscriptionType", ""},
+                {"Tech", "%HOME%\\tech \"quoted\""}, {"TechInfo", "none"},
+                {"Term", "2027-03-31"}, {"TimeStamp", "1797385699"}};
+    }
+
+    tallyvane::testing::WinePrefix m_prefix;
+    testing::TempFolder m_folder;
+    std::unique_ptr<testing::ServerProcess> m_server;
+    std::vector<Box> m_boxes;
+};
+
+TEST_F(SendToTerminalApi, StoredRowEqualsTheRegistryValues) {
+    StartServer();
+    SendTerminalInfo();
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, u"端末情報の送信に成功しました\n終了してください");
+    EXPECT_EQ(m_boxes[0].type, MB_OK | MB_ICONINFORMATION);
+    const nlohmann::json received = Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0]["document"], RegistryValuesAsUtf8());
+    EXPECT_EQ(received[0]["status"], 200);
+    EXPECT_EQ(received[0]["peer"], "127.0.0.1");
+}
+
+TEST_F(SendToTerminalApi, ForcedServiceUnavailableShowsTheErrorBox) {
+    StartServer({"--status", "503"});
+    SendTerminalInfo();
+
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text,
+              u"端末情報の送信中にエラーが発生しました\nしばらくしてから、再度[実行]をお願いします");
+    EXPECT_EQ(m_boxes[0].type, MB_OK | MB_ICONERROR);
+    // The server did get the whole document; only its answer was a failure.
+    const nlohmann::json received = Received();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0]["status"], 503);
+    EXPECT_EQ(received[0]["document"], RegistryValuesAsUtf8());
+}
+
+}  // namespace
+}  // namespace terminal_api

@@ -1,0 +1,53 @@
+// Judges one request to the terminal web API stand-in: route, method, header size and the
+// "param" header. No HTTP toolkit here, so tests can call it directly.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace terminal_api {
+
+// The members of a terminal information document, in key order.
+inline constexpr const char* kDocumentMembers[] = {
+    "Account", "AccountName", "SubscriptionType", "Tech", "TechInfo", "Term", "TimeStamp",
+};
+
+inline constexpr std::string_view kApiPath = "/api/tallyvane";
+// Many servers cap the request header near 8 KB; a realistic document is far smaller.
+inline constexpr std::size_t kDefaultMaxHeaderBytes = 8 * 1024;
+
+struct RequestFacts {
+    std::string method;
+    std::string path;                  // without query
+    std::size_t header_bytes = 0;      // names and values of all headers together
+    std::optional<std::string> param;  // value of the "param" header, when present
+};
+
+struct Verdict {
+    unsigned short status = 0;
+    std::string reason;                       // short plain text for any answer but 200
+    std::optional<nlohmann::json> document;   // set only when accepted
+};
+
+// Percent-decoding of the "param" value. Only the RFC 3986 unreserved and reserved
+// characters may appear literally; '%' must start a two-digit hexadecimal escape.
+// Returns nothing when the text is not percent-encoded that way.
+std::optional<std::string> PercentDecode(std::string_view text);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view bytes);
+
+// Judges a "param" value: 200 with the document when it is exactly an object of the seven
+// string members, otherwise 400 with the reason.
+Verdict JudgeParam(const std::optional<std::string>& param);
+
+// Judges a whole request: 431 for a header larger than max_header_bytes, 404 for another
+// path, 405 for another method, then JudgeParam.
+Verdict JudgeRequest(const RequestFacts& request,
+                     std::size_t max_header_bytes = kDefaultMaxHeaderBytes);
+
+}  // namespace terminal_api
