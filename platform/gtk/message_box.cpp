@@ -39,6 +39,36 @@ GtkMessageType MessageType(UINT type) {
     }
 }
 
+const char* IconName(GtkMessageType type) {
+    switch (type) {
+        case GTK_MESSAGE_ERROR:
+            return "dialog-error";
+        case GTK_MESSAGE_QUESTION:
+            return "dialog-question";
+        case GTK_MESSAGE_WARNING:
+            return "dialog-warning";
+        case GTK_MESSAGE_INFO:
+            return "dialog-information";
+        default:
+            return nullptr;
+    }
+}
+
+// GTK 3's message dialog shows no picture of its own any more; the box puts the type's icon
+// to the left of the text, as the window manager's message box does.
+void AddIcon(GtkWidget* box, GtkMessageType type) {
+    const char* name = IconName(type);
+    GtkWidget* text = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
+    GtkWidget* row = gtk_widget_get_parent(text);
+    if (!name || !GTK_IS_BOX(row)) return;
+    GtkWidget* icon = gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
+    gtk_widget_set_name(icon, "message-box-icon");
+    gtk_widget_set_valign(icon, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(row), icon, 0);
+    gtk_widget_show(icon);
+}
+
 }  // namespace
 
 namespace tallyvane::testing {
@@ -53,9 +83,11 @@ int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT /*nIDHelp: no help file to 
     CWnd* mainWindow = AfxGetMainWnd();
     GtkWidget* owner = tallyvane::gtk::WidgetOf(mainWindow ? mainWindow->GetSafeHwnd() : nullptr);
     const std::string message = tallyvane::gtk::ToUtf8(text);
+    const GtkMessageType type = MessageType(nType);
     GtkWidget* box = gtk_message_dialog_new(owner ? GTK_WINDOW(owner) : nullptr,
                                             static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                            MessageType(nType), GTK_BUTTONS_OK, "%s", message.c_str());
+                                            type, GTK_BUTTONS_OK, "%s", message.c_str());
+    AddIcon(box, type);
     gtk_window_set_title(GTK_WINDOW(box), tallyvane::gtk::ToUtf8(AfxGetAppName()).c_str());
     gtk_window_set_position(GTK_WINDOW(box), owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(GTK_WINDOW(box), FALSE);

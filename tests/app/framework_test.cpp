@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/afx_message_box.h"
@@ -123,6 +124,22 @@ BaseUnits MeasureBaseUnits(const char* family, int pixels) {
     pango_font_description_free(font);
     g_object_unref(context);
     return units;
+}
+
+// The name of the icon shown beside the box's text, or "" when there is none.
+std::string BoxIconName(GtkWidget* box) {
+    GtkWidget* row = gtk_widget_get_parent(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box)));
+    std::string name;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(row));
+    for (GList* item = children; item; item = item->next) {
+        if (GTK_IS_IMAGE(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+            const gchar* icon = nullptr;
+            gtk_image_get_icon_name(GTK_IMAGE(item->data), &icon, nullptr);
+            if (icon) name = icon;
+        }
+    }
+    g_list_free(children);
+    return name;
 }
 
 class Framework : public ::testing::Test {
@@ -305,6 +322,7 @@ TEST_F(Framework, MessageBoxIsAModalGtkBoxOwnedByTheMainWindow) {
                 g_object_get(box, "text", &text, "message-type", &type, nullptr);
                 EXPECT_STREQ(text, "送信に失敗しました\n再度[実行]を");
                 EXPECT_EQ(type, GTK_MESSAGE_ERROR);
+                EXPECT_EQ(BoxIconName(box), "dialog-error");
                 g_free(text);
                 EXPECT_NE(gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK), nullptr);
                 s->closer->close(box);
@@ -321,14 +339,20 @@ TEST_F(Framework, MessageBoxIsAModalGtkBoxOwnedByTheMainWindow) {
 }
 
 TEST_F(Framework, MessageBoxTypeChoosesTheIcon) {
-    for (const auto& [type, expected] : {std::pair{MB_OK | MB_ICONINFORMATION, GTK_MESSAGE_INFO},
-                                         std::pair{MB_OK | MB_ICONERROR, GTK_MESSAGE_ERROR}}) {
-        GtkMessageType shown = GTK_MESSAGE_OTHER;
+    struct Shown {
+        GtkMessageType type = GTK_MESSAGE_OTHER;
+        std::string icon;
+    };
+    for (const auto& [type, expected, icon] : {std::tuple{MB_OK | MB_ICONINFORMATION, GTK_MESSAGE_INFO, "dialog-information"},
+                                               std::tuple{MB_OK | MB_ICONERROR, GTK_MESSAGE_ERROR, "dialog-error"}}) {
+        Shown shown;
         g_timeout_add(50, +[](gpointer data) -> gboolean {
             GList* windows = gtk_window_list_toplevels();
             for (GList* item = windows; item; item = item->next) {
                 if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
-                    g_object_get(item->data, "message-type", static_cast<GtkMessageType*>(data), nullptr);
+                    auto* seen = static_cast<Shown*>(data);
+                    g_object_get(item->data, "message-type", &seen->type, nullptr);
+                    seen->icon = BoxIconName(GTK_WIDGET(item->data));
                     // No main window: the box stands alone, still titled with the application.
                     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(item->data)), nullptr);
                     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(item->data)), "Tallyvane");
@@ -341,7 +365,8 @@ TEST_F(Framework, MessageBoxTypeChoosesTheIcon) {
             return G_SOURCE_CONTINUE;
         }, &shown);
         EXPECT_EQ(AfxMessageBox(u"端末情報の送信に成功しました\n終了してください", type, 0), IDOK);
-        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(shown.type, expected);
+        EXPECT_EQ(shown.icon, icon);
     }
 }
 
