@@ -74,6 +74,30 @@ BEGIN_MESSAGE_MAP(ScriptedDialog, CDialogEx)
     ON_BN_CLICKED(IDCANCEL, &ScriptedDialog::OnBnClickedCancel)
 END_MESSAGE_MAP()
 
+// Paints as the application's dialog does while minimised: background, then the icon centred.
+class IconPaintDialog : public ScriptedDialog {
+public:
+    using ScriptedDialog::ScriptedDialog;
+    int paints = 0;
+
+protected:
+    afx_msg void OnPaint() {
+        CPaintDC dc(this);
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+        CRect rect;
+        GetClientRect(&rect);
+        const int x = (rect.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
+        const int y = (rect.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
+        dc.DrawIcon(x, y, AfxGetApp()->LoadIcon(kIcon));
+        ++paints;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(IconPaintDialog, ScriptedDialog)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
 void Press(GtkWidget* window, guint keyval, guint state = 0) {
     GdkDisplay* display = gtk_widget_get_display(window);
     GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
@@ -269,6 +293,41 @@ TEST_F(Framework, ADialogThatCannotBeCreatedReturnsMinusOneAndIsNoLongerTheMainW
     testApp.m_pMainWnd = &dialog;
     EXPECT_EQ(dialog.DoModal(), -1);
     EXPECT_EQ(testApp.m_pMainWnd, nullptr);
+}
+
+TEST_F(Framework, APaintHandlerThatDrawsByItselfReplacesTheDefaultPaint) {
+    IconPaintDialog dialog([](ScriptedDialog& base) {
+        auto& d = static_cast<IconPaintDialog&>(base);
+        GtkWidget* window = d.Window();
+        gtk_widget_queue_draw(window);
+        for (int i = 0; i < 200 && d.paints == 0; ++i) gtk_main_iteration_do(FALSE), g_usleep(5000);
+        while (gtk_events_pending()) gtk_main_iteration();
+        gdk_display_sync(gtk_widget_get_display(window));
+        ASSERT_GT(d.paints, 0);
+        const int width = gtk_widget_get_allocated_width(window);
+        const int height = gtk_widget_get_allocated_height(window);
+        GdkPixbuf* picture = gdk_pixbuf_get_from_window(gtk_widget_get_window(window), 0, 0, width, height);
+        ASSERT_NE(picture, nullptr);
+        auto pixel = [&](int x, int y) {
+            const guchar* p = gdk_pixbuf_get_pixels(picture) + y * gdk_pixbuf_get_rowstride(picture) +
+                              x * gdk_pixbuf_get_n_channels(picture);
+            return std::tuple<int, int, int>(p[0], p[1], p[2]);
+        };
+        // The icon's teal at the centre of the client area; the erased background where the
+        // Run button would be, since the default paint did not run.
+        const auto [r, g, b] = pixel(width / 2, height / 2 - 12);
+        EXPECT_LT(r, 80);
+        EXPECT_GT(g, 60);
+        EXPECT_GT(b, 70);
+        GtkAllocation run;
+        gtk_widget_get_allocation(Controls(window)[0], &run);
+        const auto [br, bg, bb] = pixel(run.x, run.y + run.height / 2);  // the button's border
+        const auto [er, eg, eb] = pixel(2, 2);
+        EXPECT_EQ(std::tie(br, bg, bb), std::tie(er, eg, eb));
+        g_object_unref(picture);
+        d.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
 TEST_F(Framework, LoadIconGivesTheStandardSizeAndSharesTheHandle) {
