@@ -1,0 +1,95 @@
+// The Run command end to end: user.reg files written by the test, a local HTTPS server, and
+// the message box intercepted to see which box the user would get.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "api/ApiBaseUrl.h"
+#include "collect/SendTerminalInfo.h"
+#include "platform/afx_message_box.h"
+#include "tests/support/registry/WinePrefix.h"
+#include "tests/support/tls/TlsTestServer.h"
+
+namespace send_test {
+
+using tallyvane::testing::WinePrefix;
+
+inline const std::u16string kSent = u"端末情報の送信に成功しました\n終了してください";
+inline const std::u16string kFailed =
+    u"端末情報の送信中にエラーが発生しました\nしばらくしてから、再度[実行]をお願いします";
+
+struct ShownBox {
+    std::u16string text;
+    UINT type;
+};
+
+inline int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The "param" header of a raw request, percent-decoded; fails the test on a malformed head.
+inline std::string DecodedParam(const std::string& request) {
+    const std::string marker = "\r\nparam:";
+    const auto start = request.find(marker);
+    EXPECT_NE(start, std::string::npos) << request;
+    if (start == std::string::npos) return {};
+    EXPECT_EQ(request.find(marker, start + 1), std::string::npos) << "param sent twice";
+    const auto valueStart = start + marker.size();
+    const std::string value = request.substr(valueStart, request.find("\r\n", valueStart) - valueStart);
+    std::string decoded;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '%' && i + 2 < value.size() && HexValue(value[i + 1]) >= 0 &&
+            HexValue(value[i + 2]) >= 0) {
+            decoded.push_back(static_cast<char>(HexValue(value[i + 1]) * 16 + HexValue(value[i + 2])));
+            i += 2;
+        } else {
+            decoded.push_back(value[i]);
+        }
+    }
+    return decoded;
+}
+
+class SendTerminalInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tallyvane::testing::TrustTestCertificates();
+        tallyvane::testing::SetMessageBoxHook([this](std::u16string_view text, UINT type) {
+            m_boxes.push_back({std::u16string(text), type});
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        tallyvane::testing::SetMessageBoxHook({});
+        tallyvane::testing::SetApiBaseUrl("");
+    }
+
+    void WriteAllSeven() {
+        m_prefix.WriteLicenseValues({{u"Account", u"A-1234"},
+                                     {u"AccountName", u"山田 太郎"},
+                                     {u"SubscriptionType", u"annual"},
+                                     {u"Tech", u""},
+                                     {u"TechInfo", u"none"},
+                                     {u"Term", u"2027-03-31"},
+                                     {u"TimeStamp", u"1797385699"}});
+    }
+
+    // Runs the command once and returns the one box it showed.
+    ShownBox Run(const std::string& baseUrl) {
+        tallyvane::testing::SetApiBaseUrl(baseUrl);
+        m_boxes.clear();
+        SendTerminalInfo();
+        EXPECT_EQ(m_boxes.size(), 1u) << "exactly one box per run";
+        return m_boxes.empty() ? ShownBox{} : m_boxes.front();
+    }
+
+    WinePrefix m_prefix;
+    std::vector<ShownBox> m_boxes;
+};
+
+}  // namespace send_test
