@@ -10,7 +10,7 @@
 
 #include "api/ApiBaseUrl.h"
 #include "collect/SendTerminalInfo.h"
-#include "platform/afx_message_box.h"
+#include "tests/support/message_box/MessageBoxRecorder.h"
 #include "tests/support/registry/WinePrefix.h"
 #include "tests/support/tls/TlsTestServer.h"
 
@@ -22,10 +22,7 @@ inline const std::u16string kSent = u"端末情報の送信に成功しました
 inline const std::u16string kFailed =
     u"端末情報の送信中にエラーが発生しました\nしばらくしてから、再度[実行]をお願いします";
 
-struct ShownBox {
-    std::u16string text;
-    UINT type;
-};
+using ShownBox = tallyvane::testing::RecordedBox;
 
 inline int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -59,15 +56,8 @@ class SendTerminalInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tallyvane::testing::TrustTestCertificates();
-        tallyvane::testing::SetMessageBoxHook([this](std::u16string_view text, UINT type) {
-            m_boxes.push_back({std::u16string(text), type});
-            return IDOK;
-        });
     }
-    void TearDown() override {
-        tallyvane::testing::SetMessageBoxHook({});
-        tallyvane::testing::SetApiBaseUrl("");
-    }
+    void TearDown() override { tallyvane::testing::SetApiBaseUrl(""); }
 
     void WriteAllSeven() {
         m_prefix.WriteLicenseValues({{u"Account", u"A-1234"},
@@ -82,14 +72,14 @@ protected:
     // Runs the command once and returns the one box it showed.
     ShownBox Run(const std::string& baseUrl) {
         tallyvane::testing::SetApiBaseUrl(baseUrl);
-        m_boxes.clear();
+        m_boxes.Clear();
         SendTerminalInfo();
-        EXPECT_EQ(m_boxes.size(), 1u) << "exactly one box per run";
-        return m_boxes.empty() ? ShownBox{} : m_boxes.front();
+        EXPECT_EQ(m_boxes.Boxes().size(), 1u) << "exactly one box per run";
+        return m_boxes.Boxes().empty() ? ShownBox{} : m_boxes.Boxes().front();
     }
 
     WinePrefix m_prefix;
-    std::vector<ShownBox> m_boxes;
+    tallyvane::testing::MessageBoxRecorder m_boxes;
 };
 
 }  // namespace send_test

@@ -10,7 +10,7 @@
 
 #include "api/ApiBaseUrl.h"
 #include "collect/SendTerminalInfo.h"
-#include "platform/afx_message_box.h"
+#include "tests/support/message_box/MessageBoxRecorder.h"
 #include "tests/support/registry/WinePrefix.h"
 #include "tests/terminal-api/ChildProcess.h"
 #include "tests/terminal-api/TempFolder.h"
@@ -21,11 +21,6 @@ namespace {
 const std::string kBinary = TERMINAL_API_BINARY;
 const std::string kPki = TEST_PKI_DIR;
 
-struct Box {
-    std::u16string text;
-    UINT type;
-};
-
 class SendToTerminalApi : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,10 +30,6 @@ protected:
         for (const char* name : {"https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"}) {
             unsetenv(name);
         }
-        tallyvane::testing::SetMessageBoxHook([this](std::u16string_view text, UINT type) {
-            m_boxes.push_back({std::u16string(text), type});
-            return IDOK;
-        });
         m_prefix.WriteLicenseValues({{u"Account", u"A-1234"},
                                      {u"AccountName", u"山田 太郎"},
                                      {u"SubscriptionType", u""},
@@ -48,7 +39,6 @@ protected:
                                      {u"TimeStamp", u"1797385699"}});
     }
     void TearDown() override {
-        tallyvane::testing::SetMessageBoxHook({});
         tallyvane::testing::SetApiBaseUrl("");
         unsetenv("SSL_CERT_FILE");
     }
@@ -81,16 +71,16 @@ protected:
     tallyvane::testing::WinePrefix m_prefix;
     testing::TempFolder m_folder;
     std::unique_ptr<testing::ServerProcess> m_server;
-    std::vector<Box> m_boxes;
+    tallyvane::testing::MessageBoxRecorder m_boxes;
 };
 
 TEST_F(SendToTerminalApi, StoredRowEqualsTheRegistryValues) {
     StartServer();
     SendTerminalInfo();
 
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].text, u"端末情報の送信に成功しました\n終了してください");
-    EXPECT_EQ(m_boxes[0].type, MB_OK | MB_ICONINFORMATION);
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, u"端末情報の送信に成功しました\n終了してください");
+    EXPECT_EQ(m_boxes.Boxes()[0].type, MB_OK | MB_ICONINFORMATION);
     const nlohmann::json received = Received();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0]["document"], RegistryValuesAsUtf8());
@@ -102,10 +92,10 @@ TEST_F(SendToTerminalApi, ForcedServiceUnavailableShowsTheErrorBox) {
     StartServer({"--status", "503"});
     SendTerminalInfo();
 
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].text,
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text,
               u"端末情報の送信中にエラーが発生しました\nしばらくしてから、再度[実行]をお願いします");
-    EXPECT_EQ(m_boxes[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(m_boxes.Boxes()[0].type, MB_OK | MB_ICONERROR);
     // The server did get the whole document; only its answer was a failure.
     const nlohmann::json received = Received();
     ASSERT_EQ(received.size(), 1u);
