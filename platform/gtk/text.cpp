@@ -1,25 +1,19 @@
 #include "platform/gtk/text.h"
 
+// Windows names before the toolkit's: GLib defines TRUE and FALSE as macros.
+#include "platform/stringapiset.h"
+
 #include <glib.h>
 
 namespace tallyvane::gtk {
 
+// The same lenient conversion as the rest of the tool.
 std::string ToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        char buffer[6];
-        const int length = g_unichar_to_utf8(static_cast<gunichar>(c), buffer);
-        out.append(buffer, static_cast<std::size_t>(length));
-    }
+    if (text.empty()) return {};
+    const int units = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), units, out.data(), size, nullptr, nullptr);
     return out;
 }
 
