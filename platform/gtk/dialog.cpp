@@ -159,11 +159,16 @@ struct DialogRunner {
 
     // Builds the window from the template; null when it cannot.
     static GtkWidget* Create(CDialog* dialog, const DialogTemplate& tmpl) {
+        // The first window loads the theme, which needs no fonts: it goes first, while Pango
+        // is still reading the font configuration that the dialog font waits for.
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         const tallyvane::gtk::DialogFont font = tallyvane::gtk::ResolveDialogFont(tmpl);
-        if (font.baseUnitX <= 0 || font.baseUnitY <= 0) return nullptr;
+        if (font.baseUnitX <= 0 || font.baseUnitY <= 0) {
+            gtk_widget_destroy(window);
+            return nullptr;
+        }
         auto style = MakeStyle(font);
 
-        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         GtkWindow* gtkWindow = GTK_WINDOW(window);
         if (tmpl.style & WS_CAPTION) gtk_window_set_title(gtkWindow, tallyvane::gtk::ToUtf8(tmpl.caption).c_str());
         gtk_window_set_resizable(gtkWindow, (tmpl.style & WS_THICKFRAME) != 0);

@@ -6,6 +6,8 @@
 #include "platform/gtk/dialog_font.h"
 
 #include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <memory>
 
@@ -33,13 +35,17 @@ using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDestroyer>;
 }  // namespace
 
 std::string SubstituteFamily(const std::string& typeface, const char* language) {
+    // Pango reads the font configuration on a thread of its own; asking its font map for the
+    // configuration waits for that thread rather than reading the configuration a second time.
+    PangoFontMap* fontMap = pango_cairo_font_map_get_default();
+    FcConfig* config = PANGO_IS_FC_FONT_MAP(fontMap) ? pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(fontMap)) : nullptr;
     FcPatternPtr pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(typeface.c_str()));
     FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(language));
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    FcPatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+    FcPatternPtr match(FcFontMatch(config, pattern.get(), &result));
     FcChar8* family = nullptr;
     if (match && FcPatternGetString(match.get(), FC_FAMILY, 0, &family) == FcResultMatch) {
         return reinterpret_cast<const char*>(family);

@@ -3,6 +3,7 @@
 #include "platform/windows_types.h"
 
 #include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 
 #include <cerrno>
 
@@ -27,7 +28,13 @@ struct CWinApp::Names {
 
 namespace tallyvane::gtk {
 bool EnsureToolkit() {
-    static const bool opened = gtk_init_check(nullptr, nullptr);
+    static const bool opened = [] {
+        if (!gtk_init_check(nullptr, nullptr)) return false;
+        // Creating the font map starts Pango reading the font configuration on its own thread,
+        // while this one builds the window and loads the theme.
+        pango_cairo_font_map_get_default();
+        return true;
+    }();
     return opened;
 }
 }  // namespace tallyvane::gtk
