@@ -54,9 +54,7 @@ inline std::string DecodedParam(const std::string& request) {
 
 class SendTerminalInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        tallyvane::testing::TrustTestCertificates();
-    }
+    void SetUp() override { tallyvane::testing::TrustTestCertificates(); }
     void TearDown() override { tallyvane::testing::SetApiBaseUrl(""); }
 
     void WriteAllSeven() {
@@ -76,6 +74,26 @@ protected:
         SendTerminalInfo();
         EXPECT_EQ(m_boxes.Boxes().size(), 1u) << "exactly one box per run";
         return m_boxes.Boxes().empty() ? ShownBox{} : m_boxes.Boxes().front();
+    }
+
+    // One run against a server that accepts: the box, the decoded document that arrived, and
+    // how long after the start of the run its connection came in.
+    struct TimedRun {
+        ShownBox box;
+        std::string document;
+        std::chrono::steady_clock::duration untilRequest{};
+    };
+    TimedRun RunTimed() {
+        tallyvane::testing::TlsTestServer server;
+        const auto start = std::chrono::steady_clock::now();
+        TimedRun run;
+        run.box = Run(server.Url("/api/"));
+        const auto requests = server.WaitForRequests(1);
+        EXPECT_EQ(requests.size(), 1u);
+        if (requests.empty()) return run;
+        run.document = DecodedParam(requests[0].bytes);
+        run.untilRequest = requests[0].accepted - start;
+        return run;
     }
 
     WinePrefix m_prefix;

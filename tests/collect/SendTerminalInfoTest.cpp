@@ -92,18 +92,13 @@ TEST_F(SendTerminalInfoTest, MissingTermIsSentAsNoneAfterTheReadersDeadline) {
                                  {u"Tech", u"d"},
                                  {u"TechInfo", u"e"},
                                  {u"TimeStamp", u"g"}});
-    TlsTestServer server;
 
-    const auto start = std::chrono::steady_clock::now();
-    const ShownBox box = Run(server.Url("/api/"));
-    const auto requests = server.WaitForRequests(1);
+    const TimedRun run = RunTimed();
 
-    ASSERT_EQ(requests.size(), 1u);
-    const auto untilRequest = requests[0].accepted - start;
-    EXPECT_GT(untilRequest, 5000ms);
-    EXPECT_LT(untilRequest, 9000ms);
-    EXPECT_EQ(box.text, kSent);
-    EXPECT_EQ(DecodedParam(requests[0].bytes),
+    EXPECT_GT(run.untilRequest, 5000ms);
+    EXPECT_LT(run.untilRequest, 9000ms);
+    EXPECT_EQ(run.box.text, kSent);
+    EXPECT_EQ(run.document,
               "{\"Account\":\"a\",\"AccountName\":\"b\",\"SubscriptionType\":\"c\",\"Tech\":\"d\","
               "\"TechInfo\":\"e\",\"Term\":\"none\",\"TimeStamp\":\"g\"}");
 }

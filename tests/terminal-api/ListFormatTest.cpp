@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/terminal-api/SampleDocument.h"
+
 namespace terminal_api {
 namespace {
 
-nlohmann::json Document(const std::string& account, const std::string& awkward) {
-    return {{"Account", account},  {"AccountName", "山田 太郎"}, {"SubscriptionType", ""},
-            {"Tech", awkward},     {"TechInfo", "none"},       {"Term", "2027-03-31"},
-            {"TimeStamp", "1797385699"}};
-}
-
-// Values that break naive SQL or text handling must come back byte for byte.
-const std::string kAwkward = std::string("a'); DROP TABLE received; --\"\\\n\t") + '\0' + "z";
+using testing::kAwkward;
+using testing::SampleDocument;
 
 ReceivedRecord Record(std::int64_t id, const nlohmann::json& document) {
     return ReceivedRecord{id, "2026-12-16T02:13:02.847Z", "127.0.0.1", 200, document};
@@ -20,7 +16,7 @@ ReceivedRecord Record(std::int64_t id, const nlohmann::json& document) {
 
 TEST(ListFormat, TableAlignsWideCharactersAndEscapesControls) {
     const std::string table =
-        FormatTable({Record(2, Document("B", "x")), Record(1, Document("A", "two\nlines"))});
+        FormatTable({Record(2, SampleDocument("B", "x")), Record(1, SampleDocument("A", "two\nlines"))});
     const std::string expected =
         "id  received_at               peer       status  Account  AccountName  SubscriptionType  Tech        TechInfo  Term        TimeStamp\n"
         "2   2026-12-16T02:13:02.847Z  127.0.0.1  200     B        山田 太郎                      x           none      2027-03-31  1797385699\n"
@@ -35,13 +31,13 @@ TEST(ListFormat, EmptyListIsTheHeaderOrAnEmptyArray) {
 
 TEST(ListFormat, JsonKeepsExactValues) {
     const auto parsed =
-        nlohmann::json::parse(FormatJson({Record(7, Document("A", kAwkward))}));
+        nlohmann::json::parse(FormatJson({Record(7, SampleDocument("A", kAwkward))}));
     ASSERT_EQ(parsed.size(), 1u);
     EXPECT_EQ(parsed[0]["id"], 7);
     EXPECT_EQ(parsed[0]["peer"], "127.0.0.1");
     EXPECT_EQ(parsed[0]["status"], 200);
     EXPECT_EQ(parsed[0]["received_at"], "2026-12-16T02:13:02.847Z");
-    EXPECT_EQ(parsed[0]["document"], Document("A", kAwkward));
+    EXPECT_EQ(parsed[0]["document"], SampleDocument("A", kAwkward));
 }
 
 }  // namespace

@@ -2,27 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/terminal-api/SampleDocument.h"
 #include "tests/terminal-api/TempFolder.h"
 
 namespace terminal_api {
 namespace {
 
-nlohmann::json Document(const std::string& account, const std::string& awkward) {
-    return {{"Account", account},  {"AccountName", "山田 太郎"}, {"SubscriptionType", ""},
-            {"Tech", awkward},     {"TechInfo", "none"},       {"Term", "2027-03-31"},
-            {"TimeStamp", "1797385699"}};
-}
-
-// Values that break naive SQL or text handling must come back byte for byte.
-const std::string kAwkward = std::string("a'); DROP TABLE received; --\"\\\n\t") + '\0' + "z";
+using testing::kAwkward;
+using testing::SampleDocument;
 
 TEST(ReceivedStore, KeepsDocumentsExactlyAndListsNewestFirst) {
     testing::TempFolder folder;
     const std::string file = (folder.path() / "received.sqlite3").string();
     {
         ReceivedStore store(file, ReceivedStore::Access::ReadWrite);
-        EXPECT_EQ(store.Add(Document("first", kAwkward), "127.0.0.1", 200), 1);
-        EXPECT_EQ(store.Add(Document("second", "x"), "::1", 503), 2);
+        EXPECT_EQ(store.Add(SampleDocument("first", kAwkward), "127.0.0.1", 200), 1);
+        EXPECT_EQ(store.Add(SampleDocument("second", "x"), "::1", 503), 2);
     }
     const ReceivedStore reader(file, ReceivedStore::Access::ReadOnly);
     const auto records = reader.NewestFirst();
@@ -30,8 +25,8 @@ TEST(ReceivedStore, KeepsDocumentsExactlyAndListsNewestFirst) {
     EXPECT_EQ(records[0].id, 2);
     EXPECT_EQ(records[0].peer, "::1");
     EXPECT_EQ(records[0].status, 503);
-    EXPECT_EQ(records[0].document, Document("second", "x"));
-    EXPECT_EQ(records[1].document, Document("first", kAwkward));
+    EXPECT_EQ(records[0].document, SampleDocument("second", "x"));
+    EXPECT_EQ(records[1].document, SampleDocument("first", kAwkward));
     EXPECT_EQ(records[1].document.at("Tech").get<std::string>().size(), kAwkward.size());
     // Arrival time is UTC with milliseconds: 2026-12-16T02:13:02.847Z
     EXPECT_EQ(records[1].received_at.size(), 24u);
@@ -41,9 +36,9 @@ TEST(ReceivedStore, KeepsDocumentsExactlyAndListsNewestFirst) {
 TEST(ReceivedStore, ReopeningKeepsWhatWasStored) {
     testing::TempFolder folder;
     const std::string file = (folder.path() / "received.sqlite3").string();
-    ReceivedStore(file, ReceivedStore::Access::ReadWrite).Add(Document("kept", "x"), "p", 200);
+    ReceivedStore(file, ReceivedStore::Access::ReadWrite).Add(SampleDocument("kept", "x"), "p", 200);
     ReceivedStore again(file, ReceivedStore::Access::ReadWrite);
-    again.Add(Document("added", "x"), "p", 200);
+    again.Add(SampleDocument("added", "x"), "p", 200);
     const auto records = again.NewestFirst();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].document.at("Account"), "kept");
