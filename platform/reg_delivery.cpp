@@ -28,16 +28,6 @@ std::u16string TextBeforeZero(const std::vector<BYTE>& data) {
     return text;
 }
 
-std::string ToUtf8(std::u16string_view text) {
-    if (text.empty()) return {};
-    const int length = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr,
-                                         nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), size, nullptr, nullptr);
-    return utf8;
-}
-
 // Replaces %NAME% by the environment variable NAME; references to unset variables and a
 // lone '%' stay as written.
 std::u16string ExpandEnvironment(std::u16string_view text) {
@@ -53,7 +43,7 @@ std::u16string ExpandEnvironment(std::u16string_view text) {
         }
         expanded.append(text.substr(pos, open - pos));
         const std::u16string_view name = text.substr(open + 1, close - open - 1);
-        const char* value = name.empty() ? nullptr : std::getenv(ToUtf8(name).c_str());
+        const char* value = name.empty() ? nullptr : std::getenv(tallyvane::ToUtf8(name).c_str());
         if (value) {
             AppendUtf8(value, expanded);
         } else {

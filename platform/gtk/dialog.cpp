@@ -13,7 +13,7 @@
 #include "platform/gtk/dialog_client.h"
 #include "platform/gtk/dialog_font.h"
 #include "platform/gtk/handles.h"
-#include "platform/gtk/text.h"
+#include "platform/stringapiset.h"
 
 namespace tallyvane::gtk {
 void AttachWindow(CWnd* wnd, GtkWidget* window);
@@ -64,7 +64,7 @@ tallyvane::gtk::GObjectPtr<GtkCssProvider> MakeStyle(const tallyvane::gtk::Dialo
 }
 
 GtkWidget* MakeControl(const DialogItem& item) {
-    const std::string text = tallyvane::gtk::ToUtf8(item.text);
+    const std::string text = tallyvane::ToUtf8(item.text);
     if (item.windowClass == u"button") return gtk_button_new_with_label(text.c_str());
     GtkWidget* label = gtk_label_new(text.c_str());
     // Static text wraps within its rectangle; Pango breaks lines by the Unicode line-breaking
@@ -170,7 +170,7 @@ struct DialogRunner {
         auto style = MakeStyle(font);
 
         GtkWindow* gtkWindow = GTK_WINDOW(window);
-        if (tmpl.style & WS_CAPTION) gtk_window_set_title(gtkWindow, tallyvane::gtk::ToUtf8(tmpl.caption).c_str());
+        if (tmpl.style & WS_CAPTION) gtk_window_set_title(gtkWindow, tallyvane::ToUtf8(tmpl.caption).c_str());
         gtk_window_set_resizable(gtkWindow, (tmpl.style & WS_THICKFRAME) != 0);
         gtk_window_set_deletable(gtkWindow, (tmpl.style & WS_SYSMENU) != 0);
         GtkWidget* parent = WidgetOf(dialog->m_pParentWnd ? dialog->m_pParentWnd->GetSafeHwnd() : nullptr);

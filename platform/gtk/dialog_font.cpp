@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "platform/gtk/handles.h"
-#include "platform/gtk/text.h"
+#include "platform/stringapiset.h"
 
 namespace tallyvane::gtk {
 
@@ -57,7 +57,7 @@ DialogFont ResolveDialogFont(const resources::DialogTemplate& dialog) {
     DialogFont font;
     // The typeface is not installed on Linux; fontconfig names the closest installed font for
     // the dialog's language (a Japanese Gothic for "MS UI Gothic").
-    font.family = SubstituteFamily(ToUtf8(dialog.typeface), LanguageTag(dialog.language));
+    font.family = SubstituteFamily(tallyvane::ToUtf8(dialog.typeface), LanguageTag(dialog.language));
     const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
     font.pixelSize = MulDiv(dialog.pointSize ? dialog.pointSize : 9, dpi > 0 ? static_cast<int>(dpi + 0.5) : 96, 72);
 

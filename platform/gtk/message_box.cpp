@@ -11,7 +11,7 @@
 #include "platform/afx_message_box.h"
 #include "platform/afxwin.h"
 #include "platform/gtk/handles.h"
-#include "platform/gtk/text.h"
+#include "platform/stringapiset.h"
 
 namespace {
 
@@ -82,13 +82,13 @@ int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT /*nIDHelp: no help file to 
 
     CWnd* mainWindow = AfxGetMainWnd();
     GtkWidget* owner = tallyvane::gtk::WidgetOf(mainWindow ? mainWindow->GetSafeHwnd() : nullptr);
-    const std::string message = tallyvane::gtk::ToUtf8(text);
+    const std::string message = tallyvane::ToUtf8(text);
     const GtkMessageType type = MessageType(nType);
     GtkWidget* box = gtk_message_dialog_new(owner ? GTK_WINDOW(owner) : nullptr,
                                             static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                             type, GTK_BUTTONS_OK, "%s", message.c_str());
     AddIcon(box, type);
-    gtk_window_set_title(GTK_WINDOW(box), tallyvane::gtk::ToUtf8(AfxGetAppName()).c_str());
+    gtk_window_set_title(GTK_WINDOW(box), tallyvane::ToUtf8(AfxGetAppName()).c_str());
     gtk_window_set_position(GTK_WINDOW(box), owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);

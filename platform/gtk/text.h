@@ -1,4 +1,5 @@
-// UTF-16 to UTF-8 for toolkit calls. Internal to the framework.
+// UTF-8 from the toolkit to UTF-16. Internal to the framework; the other direction is
+// tallyvane::ToUtf8 of the platform layer.
 #pragma once
 
 #include <string>
@@ -6,8 +7,6 @@
 
 namespace tallyvane::gtk {
 
-// Lenient: an unpaired surrogate becomes U+FFFD.
-std::string ToUtf8(std::u16string_view text);
 std::u16string ToUtf16(std::string_view utf8);
 
 }  // namespace tallyvane::gtk

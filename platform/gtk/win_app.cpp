@@ -14,6 +14,7 @@
 #include "platform/gtk/app_title.h"
 #include "platform/gtk/handles.h"
 #include "platform/gtk/text.h"
+#include "platform/stringapiset.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -89,7 +90,7 @@ int AfxWinMain(int argc, char** argv) {
     }
     // The program name becomes the windows' WM_CLASS, which the desktop entry matches.
     g_set_prgname(title.c_str());
-    g_set_application_name(tallyvane::gtk::ToUtf8(app->m_pszAppName).c_str());
+    g_set_application_name(tallyvane::ToUtf8(app->m_pszAppName).c_str());
     // Arguments are not the toolkit's to read either: the tool takes no command line.
     tallyvane::gtk::EnsureToolkit();
 
