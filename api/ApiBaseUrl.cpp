@@ -1,8 +1,9 @@
-#include "api/ApiBaseUrl.h"
+#include "ApiBaseUrl.h"
 
 #include <utility>
 
-#include "api/ApiBaseUrlConstant.h"
+#include "ApiBaseUrlConstant.h"
+#include "ApiBaseUrlOverride.h"
 
 namespace {
 std::string& TestBaseUrl() {

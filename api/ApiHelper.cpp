@@ -1,13 +1,13 @@
-#include "api/ApiHelper.h"
+#include "ApiHelper.h"
 
 #include <string_view>
 
 #include <cpprest/http_client.h>
 
-#include "api/ApiBaseUrl.h"
-#include "api/ClientConfig.h"
-#include "api/ThreadPoolSize.h"
-#include "platform/sysinfoapi.h"
+#include "ApiBaseUrl.h"
+#include "ClientConfig.h"
+#include "ThreadPoolSize.h"
+#include <sysinfoapi.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "api/ClientConfig.h"
+#include "ClientConfig.h"
 
-#include "api/ProxyFromEnvironment.h"
+#include "ProxyFromEnvironment.h"
 
 namespace tallyvane::api {
 

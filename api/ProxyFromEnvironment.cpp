@@ -1,4 +1,4 @@
-#include "api/ProxyFromEnvironment.h"
+#include "ProxyFromEnvironment.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "api/ThreadPoolSize.h"
+#include "ThreadPoolSize.h"
 
 #include <cstddef>
 #include <mutex>

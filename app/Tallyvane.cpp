@@ -1,10 +1,10 @@
-#include "app/Tallyvane.h"
+#include "Tallyvane.h"
 
 #include <memory>
 
-#include "app/TallyvaneDlg.h"
-#include "platform/afxcontrolbars.h"
-#include "platform/commctrl.h"
+#include "TallyvaneDlg.h"
+#include <afxcontrolbars.h>
+#include <commctrl.h>
 
 BEGIN_MESSAGE_MAP(CTallyvaneApp, CWinApp)
     ON_COMMAND(ID_HELP, &CWinApp::OnHelp)

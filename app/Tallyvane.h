@@ -1,7 +1,7 @@
 // The application object.
 #pragma once
 
-#include "platform/afxwin.h"
+#include <afxwin.h>
 
 class CTallyvaneApp : public CWinApp {
 public:

@@ -1,6 +1,6 @@
-#include "app/TallyvaneDlg.h"
+#include "TallyvaneDlg.h"
 
-#include "collect/SendTerminalInfo.h"
+#include "SendTerminalInfo.h"
 
 CTallyvaneDlg::CTallyvaneDlg(CWnd* pParent) : CDialogEx(IDD_TALLYVANE_DIALOG, pParent) {
     m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);

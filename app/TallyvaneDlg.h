@@ -1,8 +1,8 @@
 // The terminal inspection dialog.
 #pragma once
 
-#include "app/resource.h"
-#include "platform/afxdialogex.h"
+#include "resource.h"
+#include <afxdialogex.h>
 
 class CTallyvaneDlg : public CDialogEx {
 public:

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "app/resource.h"
-#include "platform/afx_resources.h"
+#include "resource.h"
+#include <afx_resources.h>
 
 // The icon file, embedded by the build from res/Tallyvane.ico.
 extern const unsigned char kTallyvaneIco[];

@@ -1,10 +1,10 @@
-#include "collect/SendTerminalInfo.h"
+#include "SendTerminalInfo.h"
 
 #include <nlohmann/json.hpp>
 
-#include "api/ApiHelper.h"
-#include "collect/StoredValueReader.h"
-#include "platform/afx_message_box.h"
+#include "ApiHelper.h"
+#include "StoredValueReader.h"
+#include <afx_message_box.h>
 
 namespace {
 

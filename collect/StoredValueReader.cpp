@@ -1,16 +1,16 @@
-#include "collect/StoredValueReader.h"
+#include "StoredValueReader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "platform/afx_exceptions.h"
-#include "platform/afx_string.h"
-#include "platform/oleauto.h"
-#include "platform/stringapiset.h"
-#include "platform/sysinfoapi.h"
-#include "platform/winreg.h"
+#include <afx_exceptions.h>
+#include <afx_string.h>
+#include <oleauto.h>
+#include <stringapiset.h>
+#include <sysinfoapi.h>
+#include <winreg.h>
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/reg_delivery.h"
-#include "platform/user_reg.h"
-#include "platform/user_reg_text.h"
-#include "platform/winreg.h"
+#include "reg_delivery.h"
+#include "user_reg.h"
+#include "user_reg_text.h"
+#include <winreg.h>
 
 namespace {
 
@@ -35,16 +35,16 @@ bool IsStringType(DWORD type) {
 void CheckDelivery(const StoredValue& value) {
     DWORD type = 0;
     DWORD needed = 0;
-    Check(DeliverValue(value, RRF_RT_ANY, &type, nullptr, &needed) == ERROR_SUCCESS);
+    Check(DeliverValue(value, DeliveryRules{}, &type, nullptr, &needed) == ERROR_SUCCESS);
     std::vector<BYTE> buffer(needed + 1, 0xcc);
     if (needed > 0) {
         DWORD count = needed - 1;
-        Check(DeliverValue(value, RRF_RT_ANY, &type, buffer.data(), &count) == ERROR_MORE_DATA);
+        Check(DeliverValue(value, DeliveryRules{}, &type, buffer.data(), &count) == ERROR_MORE_DATA);
         Check(count == needed);
         Check(buffer[0] == 0xcc);
     }
     DWORD count = needed;
-    Check(DeliverValue(value, RRF_RT_ANY, &type, buffer.data(), &count) == ERROR_SUCCESS);
+    Check(DeliverValue(value, DeliveryRules{}, &type, buffer.data(), &count) == ERROR_SUCCESS);
     Check(count == needed && buffer[needed] == 0xcc);
     if (IsStringType(value.type)) {
         Check(type == (value.type == REG_EXPAND_SZ ? REG_SZ : value.type));

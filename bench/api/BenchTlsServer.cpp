@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "tests/support/tls/TlsTestServer.h"
+#include "TlsTestServer.h"
 
 int main() {
     const auto& certificates = tallyvane::testing::TrustTestCertificates();

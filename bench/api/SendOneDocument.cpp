@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/ApiBaseUrl.h"
-#include "api/ApiHelper.h"
+#include "ApiBaseUrlOverride.h"
+#include "ApiHelper.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

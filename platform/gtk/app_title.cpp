@@ -1,4 +1,4 @@
-#include "platform/gtk/app_title.h"
+#include "app_title.h"
 
 namespace tallyvane::gtk {
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/dialog_client.h"
+#include "dialog_client.h"
 
 namespace {
 

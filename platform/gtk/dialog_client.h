@@ -2,9 +2,7 @@
 // control exactly its template rectangle, whatever the control would like. Internal.
 #pragma once
 
-#include "platform/windows_types.h"
-
-#include <gtk/gtk.h>
+#include "backend.h"
 
 namespace tallyvane::gtk {
 

@@ -1,4 +1,4 @@
-#include "platform/afxdialogex.h"
+#include <afxdialogex.h>
 
 CDialogEx::CDialogEx(UINT nIDTemplate, CWnd* pParentWnd) : CDialog(nIDTemplate, pParentWnd) {}
 

@@ -1,9 +1,6 @@
-// Windows names before the toolkit's: GLib defines TRUE and FALSE as macros.
-#include "platform/windows_types.h"
+#include "dialog_font.h"
 
-#include <gtk/gtk.h>
-
-#include "platform/gtk/dialog_font.h"
+#include "backend.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -11,8 +8,7 @@
 
 #include <memory>
 
-#include "platform/gtk/handles.h"
-#include "platform/stringapiset.h"
+#include <stringapiset.h>
 
 namespace tallyvane::gtk {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/afx_resources.h"
+#include <afx_resources.h>
 
 namespace tallyvane::gtk {
 

@@ -1,18 +1,13 @@
 // Icons from the application's icon groups (.ico data), decoded by gdk-pixbuf.
 
-// Windows names before the toolkit's: GLib defines TRUE and FALSE as macros.
-#include "platform/windows_types.h"
-
-#include <gtk/gtk.h>
+#include "backend.h"
 
 #include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
 
-#include "platform/afx_resources.h"
-#include "platform/afxwin.h"
-#include "platform/gtk/handles.h"
+#include <afx_resources.h>
 
 HICON__::~HICON__() {
     for (GdkPixbuf* pixbuf : sizes) g_object_unref(pixbuf);

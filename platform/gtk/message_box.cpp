@@ -1,28 +1,17 @@
 // AfxMessageBox as a modal GTK message dialog.
 
-// Windows names before the toolkit's: GLib defines TRUE and FALSE as macros.
-#include "platform/windows_types.h"
-
-#include <gtk/gtk.h>
+#include "backend.h"
 
 #include <string>
-#include <utility>
 
-#include "platform/afx_message_box.h"
-#include "platform/afxwin.h"
-#include "platform/gtk/handles.h"
-#include "platform/stringapiset.h"
+#include <afx_message_box.h>
+#include <stringapiset.h>
 
 namespace {
 
 constexpr UINT kIconMask = 0x000000F0;
 constexpr UINT kIconQuestion = 0x00000020;
 constexpr UINT kIconWarning = 0x00000030;
-
-tallyvane::testing::MessageBoxHook& Hook() {
-    static tallyvane::testing::MessageBoxHook hook;
-    return hook;
-}
 
 GtkMessageType MessageType(UINT type) {
     switch (type & kIconMask) {
@@ -71,13 +60,8 @@ void AddIcon(GtkWidget* box, GtkMessageType type) {
 
 }  // namespace
 
-namespace tallyvane::testing {
-void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
-}  // namespace tallyvane::testing
-
 int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT /*nIDHelp: no help file to point into*/) {
     const std::u16string_view text = lpszText ? std::u16string_view(lpszText) : std::u16string_view();
-    if (Hook()) return Hook()(text, nType);
     if (!tallyvane::gtk::EnsureToolkit()) return 0;  // no display: the box cannot be shown
 
     CWnd* mainWindow = AfxGetMainWnd();

@@ -1,19 +1,8 @@
-
-// Windows names before the toolkit's: GLib defines TRUE and FALSE as macros.
-#include "platform/windows_types.h"
-
-#include <gtk/gtk.h>
-
-#include "platform/afxwin.h"
-#include "platform/gtk/handles.h"
-
-// The paint in progress, set by the window's "draw" handler around WM_PAINT.
-namespace tallyvane::gtk {
-HDC__* CurrentPaint(CWnd* wnd);
-}
+// Painting: the device context of one WM_PAINT, and icons drawn into it.
+#include "backend.h"
 
 CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {
-    m_hDC = tallyvane::gtk::CurrentPaint(pWnd);
+    m_hDC = CWnd::Impl::CurrentPaint(pWnd);
     if (m_hDC && m_hDC->cr) cairo_save(m_hDC->cr);
 }
 

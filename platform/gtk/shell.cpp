@@ -1,6 +1,6 @@
 // The framework's pieces that have little or nothing to do on a Linux desktop.
-#include "platform/afxcontrolbars.h"
-#include "platform/commctrl.h"
+#include <afxcontrolbars.h>
+#include <commctrl.h>
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) {
     // GTK's controls need no class registration; every class the flags name is available.

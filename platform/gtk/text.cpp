@@ -1,6 +1,4 @@
-#include "platform/gtk/text.h"
-
-#include <glib.h>
+#include "backend.h"
 
 namespace tallyvane::gtk {
 

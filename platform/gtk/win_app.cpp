@@ -1,20 +1,14 @@
-
-// Windows names before the toolkit's: GLib defines TRUE and FALSE as macros.
-#include "platform/windows_types.h"
-
-#include <gtk/gtk.h>
+// The application object and the process entry routine's start-up.
+#include "backend.h"
 #include <pango/pangocairo.h>
 
 #include <cerrno>
 
 #include <string>
 
-#include "platform/afxwin.h"
-#include "platform/afx_resources.h"
-#include "platform/gtk/app_title.h"
-#include "platform/gtk/handles.h"
-#include "platform/gtk/text.h"
-#include "platform/stringapiset.h"
+#include <afx_resources.h>
+#include "app_title.h"
+#include <stringapiset.h>
 
 namespace {
 CWinApp* g_app = nullptr;

@@ -1,19 +1,17 @@
-
-// Windows names before the toolkit's: GLib defines TRUE and FALSE as macros.
-#include "platform/windows_types.h"
-
-#include <gtk/gtk.h>
-
-#include "platform/afxwin.h"
-#include "platform/gtk/handles.h"
+// Window objects: messages, their default processing, and painting through the message map.
+#include "backend.h"
 
 using tallyvane::gtk::HandleOf;
 using tallyvane::gtk::WidgetOf;
 
-CWnd::~CWnd() {
-    // The main window reference never outlives the window object.
-    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+namespace tallyvane::gtk {
+void ClearMainWindow(CWnd* wnd) {
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == wnd) app->m_pMainWnd = nullptr;
 }
+}  // namespace tallyvane::gtk
+
+// The main window reference never outlives the window object.
+CWnd::~CWnd() { tallyvane::gtk::ClearMainWindow(this); }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // Keep the outer message's parameters for Default() of a nested handler's caller.
@@ -59,31 +57,26 @@ LRESULT CWnd::Default() { return DefWindowProc(m_currentMessage, m_currentWParam
 
 void CWnd::OnPaint() { Default(); }
 
-// Connects a toolkit window to its window object: painting goes through the message map.
-struct CWndAccess {
-    static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
-        auto* wnd = static_cast<CWnd*>(data);
-        HDC__ paint{cr, widget};
-        g_object_set_data(G_OBJECT(widget), "tv-paint", &paint);
-        wnd->m_defaultPaint = false;
-        wnd->SendMessage(WM_PAINT);
-        g_object_set_data(G_OBJECT(widget), "tv-paint", nullptr);
-        // A handler that painted by itself (no default paint) has drawn the whole window.
-        return wnd->m_defaultPaint ? FALSE : TRUE;
-    }
-};
-
-namespace tallyvane::gtk {
-void AttachWindow(CWnd* wnd, GtkWidget* window) {
-    wnd->m_hWnd = HandleOf(window);
-    g_signal_connect(window, "draw", G_CALLBACK(CWndAccess::OnDraw), wnd);
+gboolean CWnd::Impl::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
+    auto* wnd = static_cast<CWnd*>(data);
+    HDC__ paint{cr, widget};
+    g_object_set_data(G_OBJECT(widget), "tv-paint", &paint);
+    wnd->m_defaultPaint = false;
+    wnd->SendMessage(WM_PAINT);
+    g_object_set_data(G_OBJECT(widget), "tv-paint", nullptr);
+    // A handler that painted by itself (no default paint) has drawn the whole window.
+    return wnd->m_defaultPaint ? FALSE : TRUE;
 }
 
-HDC__* CurrentPaint(CWnd* wnd) {
+void CWnd::Impl::Attach(CWnd* wnd, GtkWidget* window) {
+    wnd->m_hWnd = HandleOf(window);
+    g_signal_connect(window, "draw", G_CALLBACK(OnDraw), wnd);
+}
+
+HDC__* CWnd::Impl::CurrentPaint(CWnd* wnd) {
     GtkWidget* widget = wnd ? WidgetOf(wnd->GetSafeHwnd()) : nullptr;
     return widget ? static_cast<HDC__*>(g_object_get_data(G_OBJECT(widget), "tv-paint")) : nullptr;
 }
-}  // namespace tallyvane::gtk
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     GtkWidget* widget = WidgetOf(m_hWnd);

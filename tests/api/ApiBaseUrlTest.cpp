@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "api/ApiBaseUrl.h"
+#include "ApiBaseUrl.h"
+#include "ApiBaseUrlOverride.h"
 
 namespace {
 

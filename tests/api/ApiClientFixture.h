@@ -10,8 +10,8 @@
 #include <cpprest/version.h>
 #include <nlohmann/json.hpp>
 
-#include "api/ApiBaseUrl.h"
-#include "tests/support/tls/TlsTestServer.h"
+#include "ApiBaseUrlOverride.h"
+#include "TlsTestServer.h"
 
 class ApiClientTest : public ::testing::Test {
 protected:

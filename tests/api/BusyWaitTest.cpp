@@ -1,8 +1,8 @@
 #include <chrono>
 #include <thread>
 
-#include "api/ApiHelper.h"
-#include "tests/api/ApiClientFixture.h"
+#include "ApiHelper.h"
+#include "ApiClientFixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "api/ApiHelper.h"
+#include "ApiHelper.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cpprest/http_client.h>
 
-#include "api/ApiHelper.h"
-#include "tests/api/ApiClientFixture.h"
+#include "ApiHelper.h"
+#include "ApiClientFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "api/ProxyFromEnvironment.h"
+#include "ProxyFromEnvironment.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "api/ApiHelper.h"
-#include "tests/api/ApiClientFixture.h"
+#include "ApiHelper.h"
+#include "ApiClientFixture.h"
 
 namespace {
 

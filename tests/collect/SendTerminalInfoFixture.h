@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "api/ApiBaseUrl.h"
-#include "collect/SendTerminalInfo.h"
-#include "tests/support/message_box/MessageBoxRecorder.h"
-#include "tests/support/registry/WinePrefix.h"
-#include "tests/support/tls/TlsTestServer.h"
+#include "ApiBaseUrlOverride.h"
+#include "SendTerminalInfo.h"
+#include "headless_message_box.h"
+#include "WinePrefix.h"
+#include "TlsTestServer.h"
 
 namespace send_test {
 

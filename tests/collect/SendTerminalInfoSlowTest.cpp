@@ -1,5 +1,5 @@
 // With the license key missing, every read runs into its deadline.
-#include "tests/collect/SendTerminalInfoFixture.h"
+#include "SendTerminalInfoFixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Which document the Run command sends and which box it shows.
-#include "tests/collect/SendTerminalInfoFixture.h"
+#include "SendTerminalInfoFixture.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "collect/StoredValueReader.h"
-#include "tests/support/registry/WinePrefix.h"
+#include "StoredValueReader.h"
+#include "WinePrefix.h"
 
 namespace {
 

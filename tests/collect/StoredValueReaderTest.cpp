@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "collect/StoredValueReader.h"
-#include "platform/afx_exceptions.h"
-#include "platform/oleauto.h"
-#include "platform/winreg.h"
-#include "tests/support/registry/WinePrefix.h"
+#include "StoredValueReader.h"
+#include <afx_exceptions.h>
+#include <oleauto.h>
+#include "oleauto_testing.h"
+#include <winreg.h>
+#include "WinePrefix.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/winreg.h"
-#include "tests/support/registry/WinePrefix.h"
+#include <winreg.h>
+#include "WinePrefix.h"
 
 namespace {
 

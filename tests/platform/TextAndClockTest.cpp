@@ -4,11 +4,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/afx_exceptions.h"
-#include "platform/afx_string.h"
-#include "platform/oleauto.h"
-#include "platform/stringapiset.h"
-#include "platform/sysinfoapi.h"
+#include <afx_exceptions.h>
+#include <afx_string.h>
+#include <oleauto.h>
+#include "oleauto_testing.h"
+#include <stringapiset.h>
+#include <sysinfoapi.h>
 
 namespace {
 

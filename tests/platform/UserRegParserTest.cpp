@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/user_reg.h"
-#include "platform/winreg.h"
+#include "user_reg.h"
+#include <winreg.h>
 
 namespace {
 

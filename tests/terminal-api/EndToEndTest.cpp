@@ -8,12 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/ApiBaseUrl.h"
-#include "collect/SendTerminalInfo.h"
-#include "tests/support/message_box/MessageBoxRecorder.h"
-#include "tests/support/registry/WinePrefix.h"
-#include "tests/terminal-api/ChildProcess.h"
-#include "tests/terminal-api/TempFolder.h"
+#include "ApiBaseUrlOverride.h"
+#include "SendTerminalInfo.h"
+#include "headless_message_box.h"
+#include "WinePrefix.h"
+#include "ChildProcess.h"
+#include "TempFolder.h"
 
 namespace terminal_api {
 namespace {

@@ -1,8 +1,8 @@
-#include "tools/terminal-api/ListFormat.h"
+#include "ListFormat.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/terminal-api/SampleDocument.h"
+#include "SampleDocument.h"
 
 namespace terminal_api {
 namespace {

@@ -1,9 +1,9 @@
-#include "tools/terminal-api/ReceivedStore.h"
+#include "ReceivedStore.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/terminal-api/SampleDocument.h"
-#include "tests/terminal-api/TempFolder.h"
+#include "SampleDocument.h"
+#include "TempFolder.h"
 
 namespace terminal_api {
 namespace {

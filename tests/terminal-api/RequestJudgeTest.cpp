@@ -1,4 +1,4 @@
-#include "tools/terminal-api/RequestJudge.h"
+#include "RequestJudge.h"
 
 #include <gtest/gtest.h>
 

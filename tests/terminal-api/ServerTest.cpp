@@ -7,8 +7,8 @@
 #include <cpprest/http_client.h>
 #include <nlohmann/json.hpp>
 
-#include "tests/terminal-api/ChildProcess.h"
-#include "tests/terminal-api/TempFolder.h"
+#include "ChildProcess.h"
+#include "TempFolder.h"
 
 namespace terminal_api {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/terminal-api/ApiServer.h"
+#include "ApiServer.h"
 
 #include <iostream>
 #include <mutex>
@@ -6,9 +6,9 @@
 #include <boost/asio/ssl.hpp>
 #include <cpprest/http_listener.h>
 
-#include "tools/terminal-api/ReceivedStore.h"
-#include "tools/terminal-api/RequestJudge.h"
-#include "tools/terminal-api/TlsReadLimit.h"
+#include "ReceivedStore.h"
+#include "RequestJudge.h"
+#include "TlsReadLimit.h"
 
 namespace terminal_api {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/terminal-api/ListFormat.h"
+#include "ListFormat.h"
 
 #include <algorithm>
 #include <clocale>
@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <locale.h>
 
-#include "tools/terminal-api/RequestJudge.h"
+#include "RequestJudge.h"
 
 namespace terminal_api {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/terminal-api/ReceivedStore.h"
+#include "ReceivedStore.h"
 
 namespace terminal_api {
 

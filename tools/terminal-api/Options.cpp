@@ -1,9 +1,9 @@
-#include "tools/terminal-api/Options.h"
+#include "Options.h"
 
 #include <cstdlib>
 #include <stdexcept>
 
-#include "tools/terminal-api/RequestJudge.h"
+#include "RequestJudge.h"
 
 namespace terminal_api {
 

@@ -1,10 +1,10 @@
-#include "tools/terminal-api/ReceivedStore.h"
+#include "ReceivedStore.h"
 
 #include <stdexcept>
 
 #include <sqlite3.h>
 
-#include "tools/terminal-api/RequestJudge.h"
+#include "RequestJudge.h"
 
 namespace terminal_api {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/terminal-api/TlsReadLimit.h"
+#include "TlsReadLimit.h"
 
 #include <cstdint>
 

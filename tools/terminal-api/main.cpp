@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/terminal-api/ApiServer.h"
-#include "tools/terminal-api/ListFormat.h"
-#include "tools/terminal-api/Options.h"
-#include "tools/terminal-api/ReceivedStore.h"
+#include "ApiServer.h"
+#include "ListFormat.h"
+#include "Options.h"
+#include "ReceivedStore.h"
 
 namespace {
 

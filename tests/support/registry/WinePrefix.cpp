@@ -1,4 +1,4 @@
-#include "tests/support/registry/WinePrefix.h"
+#include "WinePrefix.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/windows_types.h"
+#include <windows_types.h>
 
 namespace tallyvane::testing {
 

@@ -1,4 +1,4 @@
-#include "tests/support/tls/SocketHelpers.h"
+#include "SocketHelpers.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -3,8 +3,8 @@
 #include <string>
 #include <system_error>
 
-#include "tests/support/tls/TlsTestServer.h"
-#include "tests/support/tls/TestCertificatesInternal.h"
+#include "TlsTestServer.h"
+#include "TestCertificatesInternal.h"
 
 namespace tallyvane::testing {
 namespace {

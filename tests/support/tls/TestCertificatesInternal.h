@@ -1,7 +1,7 @@
 // Certificates of a second test CA that no client trusts (for ServerCertificate::Untrusted).
 #pragma once
 
-#include "tests/support/tls/TlsTestServer.h"
+#include "TlsTestServer.h"
 
 namespace tallyvane::testing {
 const TestCertificates& UntrustedTestCertificates();

@@ -1,4 +1,4 @@
-#include "tests/support/tls/TlsTestServer.h"
+#include "TlsTestServer.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,8 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/support/tls/SocketHelpers.h"
-#include "tests/support/tls/TestCertificatesInternal.h"
+#include "SocketHelpers.h"
+#include "TestCertificatesInternal.h"
 
 namespace tallyvane::testing {
 namespace {

@@ -1,0 +1,3 @@
+#include <afx_exceptions.h>
+
+void AfxThrowMemoryException() { throw CMemoryException(); }

@@ -1,0 +1,13 @@
+// The extended dialog. Its own additions (background colour or image) are unused by the
+// application, so on GTK it is the plain dialog with its own message map.
+#pragma once
+
+#include <afxwin.h>
+
+class CDialogEx : public CDialog {
+public:
+    explicit CDialogEx(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    ~CDialogEx() override;
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,264 @@
+// The dialog framework the application is written against: application object, command
+// targets with message maps, windows, dialogs and painting. A backend implements the windows
+// (gtk/ for the tool); nothing of a toolkit shows here.
+#pragma once
+
+#include <afxres.h>
+#include <tchar.h>
+#include <winuser.h>
+
+#define afx_msg
+
+class CObject;
+class CCmdTarget;
+class CWnd;
+class CWinApp;
+
+// The runtime class of a class that can be created by name.
+struct CRuntimeClass {
+    const char* m_lpszClassName;
+    CObject* (*m_pfnCreateObject)();
+    CObject* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
+};
+
+#define RUNTIME_CLASS(class_name) (class_name::GetThisClass())
+#define DECLARE_DYNCREATE(class_name) \
+public:                               \
+    static CRuntimeClass* GetThisClass();
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                   \
+    CRuntimeClass* class_name::GetThisClass() {                                            \
+        static CRuntimeClass runtimeClass{#class_name, []() -> CObject* { return new class_name; }}; \
+        return &runtimeClass;                                                              \
+    }
+
+class CObject {
+public:
+    virtual ~CObject() = default;
+
+protected:
+    CObject() = default;
+    CObject(const CObject&) = delete;
+    CObject& operator=(const CObject&) = delete;
+};
+
+// ---- Message maps ---------------------------------------------------------------------------
+
+// How a handler is called.
+enum AfxSig : UINT {
+    AfxSig_end = 0,
+    AfxSig_vv,     // void Handler()
+    AfxSig_hv,     // HCURSOR Handler()
+    AfxSigCmd_v,   // void Handler() for a command or a control notification
+};
+
+union AfxHandler {
+    void (CCmdTarget::*vv)();
+    HCURSOR (CCmdTarget::*hv)();
+};
+
+struct AFX_MSGMAP_ENTRY {
+    UINT nMessage;
+    UINT nCode;
+    UINT nID;
+    UINT nLastID;
+    AfxSig nSig;
+    AfxHandler pfn;
+};
+
+struct AFX_MSGMAP {
+    const AFX_MSGMAP* (*pfnGetBaseMap)();
+    const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+inline constexpr UINT CN_COMMAND = 0;  // a command from a menu, accelerator or the dialog keys
+
+#define DECLARE_MESSAGE_MAP()                         \
+protected:                                            \
+    static const AFX_MSGMAP* GetThisMessageMap();     \
+    const AFX_MSGMAP* GetMessageMap() const override;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                   \
+    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+    const AFX_MSGMAP* theClass::GetThisMessageMap() {                            \
+        using ThisClass [[maybe_unused]] = theClass;                             \
+        using TheBaseClass = baseClass;                                          \
+        static const AFX_MSGMAP_ENTRY messageEntries[] = {
+
+#define END_MESSAGE_MAP()                                                   \
+            {0, 0, 0, 0, AfxSig_end, {.vv = nullptr}}};                     \
+        static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &messageEntries[0]}; \
+        return &messageMap;                                                 \
+    }
+
+#define ON_COMMAND(id, memberFxn) \
+    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), AfxSigCmd_v, \
+     {.vv = static_cast<void (CCmdTarget::*)()>(memberFxn)}},
+
+#define ON_BN_CLICKED(id, memberFxn) \
+    {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), static_cast<UINT>(id), AfxSigCmd_v, \
+     {.vv = static_cast<void (CCmdTarget::*)()>(memberFxn)}},
+
+#define ON_WM_PAINT() \
+    {WM_PAINT, 0, 0, 0, AfxSig_vv, {.vv = static_cast<void (CCmdTarget::*)()>(&ThisClass::OnPaint)}},
+
+#define ON_WM_QUERYDRAGICON() \
+    {WM_QUERYDRAGICON, 0, 0, 0, AfxSig_hv, \
+     {.hv = static_cast<HCURSOR (CCmdTarget::*)()>(&ThisClass::OnQueryDragIcon)}},
+
+// ---- Command targets, threads, the application ----------------------------------------------
+
+class CCmdTarget : public CObject {
+public:
+    // Looks the command up in this object's message map and its bases; calls the handler.
+    virtual BOOL OnCmdMsg(UINT nID, int nCode);
+
+protected:
+    static const AFX_MSGMAP* GetThisMessageMap();
+    virtual const AFX_MSGMAP* GetMessageMap() const;
+    // The first entry for the message (and, for WM_COMMAND, its code and ID), or null.
+    const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT nMessage, UINT nCode, UINT nID) const;
+};
+
+class CWinThread : public CCmdTarget {
+public:
+    CWnd* m_pMainWnd = nullptr;
+
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+};
+
+class CWinApp : public CWinThread {
+public:
+    // Without a name the entry routine titles the application after its executable.
+    explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+    ~CWinApp() override;
+
+    LPCTSTR m_pszAppName = nullptr;
+    LPCTSTR m_pszRegistryKey = nullptr;
+    LPCTSTR m_pszProfileName = nullptr;
+    LPCTSTR m_pszExeName = nullptr;
+    HINSTANCE m_hInstance = nullptr;
+
+    BOOL InitInstance() override;
+    // The icon resource at the system's standard icon size (SM_CXICON); null when missing.
+    HICON LoadIcon(UINT nIDResource) const;
+
+    afx_msg void OnHelp();
+
+protected:
+    // Profile settings would go below HKEY_CURRENT_USER\Software\<key>\<title>.
+    void SetRegistryKey(LPCTSTR lpszRegistryKey);
+
+private:
+    friend int AfxWinMain(int argc, char** argv);
+    struct Names;
+    Names* m_names = nullptr;
+};
+
+CWinApp* AfxGetApp();
+LPCTSTR AfxGetAppName();
+CWnd* AfxGetMainWnd();
+
+// Starts the application: names it after argv[0], runs InitInstance, then ExitInstance.
+int AfxWinMain(int argc, char** argv);
+
+// ---- Windows -------------------------------------------------------------------------------
+
+class CRect : public RECT {
+public:
+    CRect() : RECT{0, 0, 0, 0} {}
+    CRect(LONG l, LONG t, LONG r, LONG b) : RECT{l, t, r, b} {}
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    operator LPRECT() { return this; }
+};
+
+class CWnd : public CCmdTarget {
+public:
+    CWnd() = default;
+    ~CWnd() override;
+
+    HWND m_hWnd = nullptr;
+    HWND GetSafeHwnd() const { return m_hWnd; }
+
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    BOOL IsIconic() const;
+    void GetClientRect(LPRECT lpRect) const;
+
+protected:
+    // Message map first, then the window's default processing.
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // WM_COMMAND: this object's map, then whoever the class routes unhandled commands to.
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    // Default processing of the message being handled.
+    LRESULT Default();
+
+    afx_msg void OnPaint();
+
+public:
+    // The backend's side of the window object; only the backend defines it.
+    struct Impl;
+
+private:
+    UINT m_currentMessage = 0;
+    WPARAM m_currentWParam = 0;
+    LPARAM m_currentLParam = 0;
+    bool m_defaultPaint = false;  // set when a WM_PAINT handler asked for the default paint
+};
+
+// ---- Painting ------------------------------------------------------------------------------
+
+class CDC {
+public:
+    HDC m_hDC = nullptr;
+    HDC GetSafeHdc() const { return m_hDC; }
+    operator HDC() const { return m_hDC; }
+    BOOL DrawIcon(int x, int y, HICON hIcon);
+};
+
+// The device context of one WM_PAINT: valid only inside the paint handler.
+class CPaintDC : public CDC {
+public:
+    explicit CPaintDC(CWnd* pWnd);
+    ~CPaintDC();
+    CPaintDC(const CPaintDC&) = delete;
+    CPaintDC& operator=(const CPaintDC&) = delete;
+
+private:
+    CWnd* m_pWnd;
+};
+
+BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon);
+
+// ---- Dialogs -------------------------------------------------------------------------------
+
+class CDialog : public CWnd {
+public:
+    explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    ~CDialog() override;
+
+    // Creates the dialog from its template, runs it modally and returns what EndDialog was
+    // given, or -1 when the dialog could not be created.
+    virtual INT_PTR DoModal();
+    void EndDialog(int nResult);
+
+    virtual BOOL OnInitDialog();
+
+protected:
+    virtual void OnOK();
+    virtual void OnCancel();
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    UINT m_nIDHelp = 0;
+    CWnd* m_pParentWnd = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    UINT m_nIDTemplate;
+    // The dialog's window and modal loop while DoModal runs; the backend's.
+    struct Modal;
+    Modal* m_modal = nullptr;
+};

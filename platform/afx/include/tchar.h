@@ -1,0 +1,10 @@
+// Text literals of the Unicode build: _T("…") is UTF-16.
+#pragma once
+
+#include <windows_types.h>
+
+#define _T(text) u##text
+
+using TCHAR = WCHAR;
+using LPCTSTR = LPCWSTR;
+using LPTSTR = LPWSTR;

@@ -1,3 +1,0 @@
-#include "platform/afx_exceptions.h"
-
-void AfxThrowMemoryException() { throw CMemoryException(); }

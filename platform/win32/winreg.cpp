@@ -1,0 +1,44 @@
+#include <winreg.h>
+
+#include <new>
+#include <string>
+
+#include "reg_delivery.h"
+#include "user_reg.h"
+#include "user_reg_file.h"
+
+namespace {
+
+constexpr LSTATUS ERROR_INVALID_HANDLE = 6;
+constexpr LSTATUS ERROR_NOT_ENOUGH_MEMORY = 8;
+
+std::u16string_view TextOrEmpty(LPCWSTR text) {
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
+
+}  // namespace
+
+LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags,
+                     LPDWORD pdwType, LPVOID pvData, LPDWORD pcbData) {
+    using namespace tallyvane::registry;
+    if (hkey != HKEY_CURRENT_USER) return ERROR_INVALID_HANDLE;
+    if ((dwFlags & RRF_RT_ANY) == 0 || (pvData && !pcbData)) return ERROR_INVALID_PARAMETER;
+    const std::u16string_view subKey = TextOrEmpty(lpSubKey);
+    if (!subKey.empty() && subKey.front() == u'\\') return ERROR_BAD_PATHNAME;
+
+    try {
+        const FileBytes file = ReadWholeFile(UserRegPath());
+        switch (file.status) {
+        case FileStatus::Read: break;
+        case FileStatus::Missing: return ERROR_FILE_NOT_FOUND;
+        case FileStatus::Denied: return ERROR_ACCESS_DENIED;
+        case FileStatus::TooLarge: return ERROR_NOT_ENOUGH_MEMORY;
+        }
+        const auto value = FindUserRegValue(file.View(), subKey, TextOrEmpty(lpValue));
+        if (!value) return ERROR_FILE_NOT_FOUND;
+        const DeliveryRules rules{dwFlags & RRF_RT_ANY, (dwFlags & RRF_NOEXPAND) == 0};
+        return DeliverValue(*value, rules, pdwType, pvData, pcbData);
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
