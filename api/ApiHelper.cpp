@@ -4,10 +4,11 @@
 
 #include <cpprest/http_client.h>
 
+#include <sysinfoapi.h>
+
 #include "ApiBaseUrl.h"
 #include "ClientConfig.h"
 #include "ThreadPoolSize.h"
-#include <sysinfoapi.h>
 
 namespace {
 
@@ -30,7 +31,8 @@ private:
 };
 
 bool PassesUnencoded(unsigned char byte) {
-    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')) {
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+        (byte >= '0' && byte <= '9')) {
         return true;
     }
     for (const char mark : std::string_view("-._~:/?#[]@!$&'()*+,;=")) {
@@ -58,14 +60,16 @@ std::uint16_t CApiHelper::Post(std::string function, const nlohmann::json& docum
     const BusyFlag busy(m_busy);
     tallyvane::api::SizeLibraryThreadPool();
 
-    const web::uri target(utility::conversions::to_string_t(tallyvane::api::ApiBaseUrl() + function));
+    const web::uri target(
+        utility::conversions::to_string_t(tallyvane::api::ApiBaseUrl() + function));
     web::http::client::http_client client(target, tallyvane::api::ClientConfigFor(target));
 
     const std::string encoded = EncodeParam(document.dump());
     web::http::http_request request(web::http::methods::POST);
     request.headers().add(kParamHeader, encoded);
 
-    const web::http::http_response response = client.request(request, pplx::cancellation_token::none()).get();
+    const web::http::http_response response =
+        client.request(request, pplx::cancellation_token::none()).get();
     return response.status_code();
 }
 

@@ -47,7 +47,8 @@ bool Bypassed(const std::string& host, std::string_view no_proxy) {
     while (!no_proxy.empty()) {
         const auto comma = no_proxy.find(',');
         const std::string_view entry = Trim(no_proxy.substr(0, comma));
-        no_proxy = comma == std::string_view::npos ? std::string_view() : no_proxy.substr(comma + 1);
+        no_proxy =
+            comma == std::string_view::npos ? std::string_view() : no_proxy.substr(comma + 1);
         if (entry == "*") return true;
         const std::string name = EntryName(entry);
         if (name.empty()) continue;

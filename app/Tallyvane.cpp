@@ -2,9 +2,10 @@
 
 #include <memory>
 
-#include "TallyvaneDlg.h"
 #include <afxcontrolbars.h>
 #include <commctrl.h>
+
+#include "TallyvaneDlg.h"
 
 BEGIN_MESSAGE_MAP(CTallyvaneApp, CWinApp)
     ON_COMMAND(ID_HELP, &CWinApp::OnHelp)

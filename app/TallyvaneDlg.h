@@ -1,8 +1,9 @@
 // The terminal inspection dialog.
 #pragma once
 
-#include "resource.h"
 #include <afxdialogex.h>
+
+#include "resource.h"
 
 class CTallyvaneDlg : public CDialogEx {
 public:

@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <utility>
 
-#include "resource.h"
 #include <afx_resources.h>
+
+#include "resource.h"
 
 // The icon file, embedded by the build from res/Tallyvane.ico.
 extern const unsigned char kTallyvaneIco[];
@@ -16,8 +17,10 @@ namespace {
 using namespace tallyvane::resources;
 
 constexpr DialogItem kDialogItems[] = {
-    {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 209, 179, 50, 14, IDOK, u"button", u"実行"},
-    {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 263, 179, 50, 14, IDCANCEL, u"button", u"終了"},
+    {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 209, 179, 50, 14, IDOK, u"button",
+     u"実行"},
+    {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 263, 179, 50, 14, IDCANCEL, u"button",
+     u"終了"},
     {WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT, 0, 7, 7, 300, 31, IDC_STATIC, u"static",
      u"現在、ご利用中の端末をQuillobar64を起動させる観点から調査いたします。"
      u"端末のハードウエア情報の一部を開発メーカー側へ転送することに同意し、"
@@ -29,9 +32,15 @@ constexpr DialogTemplate kDialogs[] = {{
     LANG_JAPANESE_JAPAN,
     WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFONT,  // 0x90C000C0
     WS_EX_APPWINDOW,
-    0, 0, 320, 200,
+    0,
+    0,
+    320,
+    200,
     u"端末検査",
-    9, 0, false, DEFAULT_CHARSET,
+    9,
+    0,
+    false,
+    DEFAULT_CHARSET,
     u"MS UI Gothic",
     kDialogItems,
 }};
@@ -62,25 +71,26 @@ constexpr char kManifest[] = R"(<?xml version="1.0" encoding="UTF-8" standalone=
 </assembly>
 )";
 
-const IconGroup kIcons[] = {{IDR_MAINFRAME, LANG_JAPANESE_JAPAN, {kTallyvaneIco, kTallyvaneIcoSize}}};
+const IconGroup kIcons[] = {
+    {IDR_MAINFRAME, LANG_JAPANESE_JAPAN, {kTallyvaneIco, kTallyvaneIcoSize}}};
 
 const RawResource kRaw[] = {
     {RT_DIALOG_LAYOUT, IDD_TALLYVANE_DIALOG, LANG_JAPANESE_JAPAN, kDialogLayout},
-    {RT_MANIFEST_NAME, 1, LANG_ENGLISH_US,
+    {RT_MANIFEST_NAME,
+     1,
+     LANG_ENGLISH_US,
      {reinterpret_cast<const unsigned char*>(kManifest), sizeof(kManifest) - 1}},
 };
 
 constexpr std::pair<std::u16string_view, std::u16string_view> kVersionStrings[] = {
-    {u"FileDescription", u"Tallyvane"},
-    {u"FileVersion", u"1.0.0.1"},
-    {u"InternalName", u"Tallyvane.exe"},
-    {u"OriginalFilename", u"Tallyvane.exe"},
+    {u"FileDescription", u"Tallyvane"},  {u"FileVersion", u"1.0.0.1"},
+    {u"InternalName", u"Tallyvane.exe"}, {u"OriginalFilename", u"Tallyvane.exe"},
     {u"ProductVersion", u"1.0.0.1"},
 };
 
 constexpr VersionInfo kVersion = {
-    {1, 0, 0, 1}, {1, 0, 0, 1}, 0x3F, 0, VOS_NT_WINDOWS32, VFT_APP, 0,
-    u"041104B0",  0x0411,       0x04B0, kVersionStrings,
+    {1, 0, 0, 1}, {1, 0, 0, 1},    0x3F, 0, VOS_NT_WINDOWS32, VFT_APP, 0, u"041104B0", 0x0411,
+    0x04B0,       kVersionStrings,
 };
 
 const ResourceTable kResources = {kDialogs, kIcons, kRaw, &kVersion};

@@ -2,9 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <afx_message_box.h>
+
 #include "ApiHelper.h"
 #include "StoredValueReader.h"
-#include <afx_message_box.h>
 
 namespace {
 
@@ -49,7 +50,6 @@ void SendTerminalInfo() {
         CApiHelper api;
         ShowOutcome(api.ReportTerminal(document));
         return;
-    } catch (...) {
-    }
+    } catch (...) {}
     ShowOutcome(false);
 }

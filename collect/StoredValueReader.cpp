@@ -85,8 +85,8 @@ std::string ReadStoredValue(LPCWSTR name) {
         const bool fits = count <= kBufferBytes;
         WCHAR* target = fits ? buffer : LargerBuffer(larger, count);
         DWORD type = 0;
-        if (RegGetValueW(HKEY_CURRENT_USER, kLicenseKey, name, RRF_RT_ANY, &type, target,
-                         &count) == ERROR_SUCCESS) {
+        if (RegGetValueW(HKEY_CURRENT_USER, kLicenseKey, name, RRF_RT_ANY, &type, target, &count) ==
+            ERROR_SUCCESS) {
             return ToUtf8(TextOf(target, count));
         }
         // The larger buffer is made afresh, zeroed, for each attempt that needs it.

@@ -7,10 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include <winreg.h>
+
 #include "reg_delivery.h"
 #include "user_reg.h"
 #include "user_reg_text.h"
-#include <winreg.h>
 
 namespace {
 
@@ -39,7 +40,8 @@ void CheckDelivery(const StoredValue& value) {
     std::vector<BYTE> buffer(needed + 1, 0xcc);
     if (needed > 0) {
         DWORD count = needed - 1;
-        Check(DeliverValue(value, DeliveryRules{}, &type, buffer.data(), &count) == ERROR_MORE_DATA);
+        Check(DeliverValue(value, DeliveryRules{}, &type, buffer.data(), &count) ==
+              ERROR_MORE_DATA);
         Check(count == needed);
         Check(buffer[0] == 0xcc);
     }
@@ -71,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (value) CheckDelivery(*value);
 
     // The reader's own lookup, whatever the input names.
-    const auto license = FindUserRegValue(file, u"Software\\Morrowfen\\Quillobar\\License",
-                                          u"Account");
+    const auto license =
+        FindUserRegValue(file, u"Software\\Morrowfen\\Quillobar\\License", u"Account");
     if (license) CheckDelivery(*license);
     return 0;
 }

@@ -3,19 +3,19 @@
 //                                        32-bit at 256 (PNG), 48, 32, 24, 16 pixels
 //   hicolor/<N>x<N>/apps/<name>.png       the 32-bit pictures for the desktop's icon theme
 // Usage: make_icon OUTPUT_DIR ICON_NAME. The output depends only on this program and cairo.
-#include <cairo.h>
-
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <cairo.h>
 
 namespace {
 
@@ -146,7 +146,9 @@ void Put32(Bytes& out, std::uint32_t v) {
 
 // A DIB as an icon image: header, palette, colour rows and the transparency mask, bottom-up.
 Bytes Dib(const std::vector<Rgba>& pixels, int size, int bits) {
-    const std::vector<Rgba> palette = bits == 4 ? Palette16() : bits == 8 ? Palette256() : std::vector<Rgba>{};
+    const std::vector<Rgba> palette = bits == 4   ? Palette16()
+                                      : bits == 8 ? Palette256()
+                                                  : std::vector<Rgba>{};
     const int colourStride = ((size * bits + 31) / 32) * 4;
     const int maskStride = ((size + 31) / 32) * 4;
     Bytes out;
@@ -176,8 +178,10 @@ Bytes Dib(const std::vector<Rgba>& pixels, int size, int bits) {
                 row[4 * x + 3] = c.a;
             } else {
                 const int index = c.a < 128 ? 0 : Nearest(palette, c);
-                if (bits == 8) row[x] = index;
-                else row[x / 2] |= (x % 2 ? index : index << 4);
+                if (bits == 8)
+                    row[x] = index;
+                else
+                    row[x / 2] |= (x % 2 ? index : index << 4);
             }
         }
         out.insert(out.end(), row.begin(), row.end());
@@ -214,7 +218,8 @@ struct Image {
 bool WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(file);
 }
 
@@ -237,12 +242,15 @@ int main(int argc, char** argv) {
     }
     Surface large = Draw(256);
     images.push_back({256, 32, Png(large.get())});
-    bool ok = WriteFile(outputDir / "hicolor/256x256/apps" / (iconName + ".png"), images.back().data);
+    bool ok =
+        WriteFile(outputDir / "hicolor/256x256/apps" / (iconName + ".png"), images.back().data);
     for (int size : {48, 32, 24, 16}) {
         Surface picture = Draw(size);
         images.push_back({size, 32, Dib(Pixels(picture.get()), size, 32)});
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
-        ok = WriteFile(outputDir / "hicolor" / dir / "apps" / (iconName + ".png"), Png(picture.get())) && ok;
+        ok = WriteFile(outputDir / "hicolor" / dir / "apps" / (iconName + ".png"),
+                       Png(picture.get())) &&
+             ok;
     }
 
     Bytes ico;

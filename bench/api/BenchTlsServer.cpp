@@ -9,7 +9,6 @@ int main() {
     const auto& certificates = tallyvane::testing::TrustTestCertificates();
     tallyvane::testing::TlsTestServer server;
     std::cout << server.Port() << ' ' << certificates.ca.string() << std::endl;
-    for (std::string line; std::getline(std::cin, line);) {
-    }
+    for (std::string line; std::getline(std::cin, line);) {}
     return 0;
 }

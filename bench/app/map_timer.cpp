@@ -3,6 +3,12 @@
 // for input, and its peak resident memory.
 // Usage: map_timer IDLE_SECONDS PROGRAM [ARG...]
 // Prints: map_ms=… width=… height=… idle_cpu_ms=… peak_rss_kb=…
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,12 +16,6 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 namespace {
 
@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && event.xmap.event == root && !event.xmap.override_redirect) {
+            if (event.type == MapNotify && event.xmap.event == root &&
+                !event.xmap.override_redirect) {
                 mappedAt = NowMs();
                 XWindowAttributes attributes;
                 if (XGetWindowAttributes(display, event.xmap.window, &attributes)) {
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "map_timer: no window was mapped\n");
         return 1;
     }
-    std::printf("map_ms=%.1f width=%d height=%d idle_cpu_ms=%.0f peak_rss_kb=%ld\n", mappedAt - start, width,
-                height, idleCpu, usage.ru_maxrss);
+    std::printf("map_ms=%.1f width=%d height=%d idle_cpu_ms=%.0f peak_rss_kb=%ld\n",
+                mappedAt - start, width, height, idleCpu, usage.ru_maxrss);
     return 0;
 }

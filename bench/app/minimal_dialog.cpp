@@ -2,9 +2,9 @@
 // Usage: minimal_dialog WIDTH HEIGHT [TEXT]
 // With TEXT the window also holds that text, wrapped, and two buttons: the same dialog written
 // directly in GTK, with the desktop's default font.
-#include <gtk/gtk.h>
-
 #include <cstdlib>
+
+#include <gtk/gtk.h>
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);

@@ -1,12 +1,6 @@
 // One RegGetValueW on a 20 MB user.reg whose license key is its last section, against the
 // least any reader must do: read the file and find that key's header with memmem.
 // Both run in the same process; the closing line gives the ratio (target: at most 2).
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -14,7 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <winreg.h>
+
 #include "WinePrefix.h"
 
 namespace {
@@ -34,9 +35,9 @@ UserRegText BigUserReg() {
     std::vector<BYTE> blob(60);
     for (int i = 0; text.Text().size() < kFileSize; ++i) {
         char key[96];
-        std::snprintf(key, sizeof key,
-                      "Software\\Classes\\CLSID\\{%08X-0000-0000-C000-000000000046}\\InprocServer32",
-                      i);
+        std::snprintf(
+            key, sizeof key,
+            "Software\\Classes\\CLSID\\{%08X-0000-0000-C000-000000000046}\\InprocServer32", i);
         for (std::size_t b = 0; b < blob.size(); ++b) blob[b] = static_cast<BYTE>(i + b);
         text.Section(Ascii(key))
             .String(u"", u"C:\\windows\\system32\\ole32.dll")
@@ -84,7 +85,8 @@ void BM_ReadFileAndMemmem(benchmark::State& state) {
             done += static_cast<std::size_t>(n);
         }
         close(fd);
-        const void* header = memmem(bytes.get(), done, kLicenseHeader.data(), kLicenseHeader.size());
+        const void* header =
+            memmem(bytes.get(), done, kLicenseHeader.data(), kLicenseHeader.size());
         if (!header) state.SkipWithError("header not found");
         benchmark::DoNotOptimize(header);
     }
@@ -111,9 +113,10 @@ public:
         const auto reg = m_fastest.find("BM_RegGetValueW");
         const auto base = m_fastest.find("BM_ReadFileAndMemmem");
         if (reg == m_fastest.end() || base == m_fastest.end()) return;
-        std::printf("\nRegGetValueW / (read + memmem), fastest repetitions: %.3f ms / %.3f ms "
-                    "= %.2fx (target <= 2x)\n",
-                    reg->second, base->second, reg->second / base->second);
+        std::printf(
+            "\nRegGetValueW / (read + memmem), fastest repetitions: %.3f ms / %.3f ms "
+            "= %.2fx (target <= 2x)\n",
+            reg->second, base->second, reg->second / base->second);
     }
 
 private:

@@ -1,9 +1,9 @@
 // Reads one of the license values that the product keeps for the current user.
 #pragma once
 
-#include <string>
-
 #include <windows_types.h>
+
+#include <string>
 
 // The value's text as UTF-8, or "none" when it could not be read within just over 5000 ms.
 // Throws CMemoryException when a copy of the text cannot be allocated.

@@ -1,8 +1,7 @@
-#include <afx_string.h>
-
 #include <new>
 
 #include <afx_exceptions.h>
+#include <afx_string.h>
 
 CStringW::CStringW(LPCWSTR text) {
     try {

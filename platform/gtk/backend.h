@@ -5,12 +5,12 @@
 // Windows names before the toolkit's: GLib defines TRUE and FALSE as macros.
 #include <windows_types.h>
 
-#include <gtk/gtk.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtk/gtk.h>
 
 #include <afxwin.h>
 

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include <afx_resources.h>
+#include <stringapiset.h>
+
 #include "dialog_client.h"
 #include "dialog_font.h"
-#include <stringapiset.h>
 
 using tallyvane::gtk::DialogFont;
 using tallyvane::gtk::WidgetOf;
@@ -29,7 +30,9 @@ void ApplyCss(GtkWidget* widget, GtkStyleProvider* provider) {
     if (GTK_IS_CONTAINER(widget)) {
         gtk_container_forall(
             GTK_CONTAINER(widget),
-            [](GtkWidget* child, gpointer data) { ApplyCss(child, static_cast<GtkStyleProvider*>(data)); },
+            [](GtkWidget* child, gpointer data) {
+                ApplyCss(child, static_cast<GtkStyleProvider*>(data));
+            },
             provider);
     }
 }
@@ -37,8 +40,9 @@ void ApplyCss(GtkWidget* widget, GtkStyleProvider* provider) {
 // The dialog font for every widget of the dialog; buttons as tight as the template makes them.
 tallyvane::gtk::GObjectPtr<GtkCssProvider> MakeStyle(const DialogFont& font) {
     tallyvane::gtk::GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
-    const std::string css = "* { font-family: \"" + font.family + "\"; font-size: " +
-                            std::to_string(font.pixelSize) + "px; }\n"
+    const std::string css = "* { font-family: \"" + font.family +
+                            "\"; font-size: " + std::to_string(font.pixelSize) +
+                            "px; }\n"
                             "button { min-height: 0; min-width: 0; padding: 0 4px; }\n";
     gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr);
     return provider;
@@ -103,17 +107,22 @@ bool CDialog::Modal::CreateWindow() {
         return false;
     }
     GtkWindow* gtkWindow = GTK_WINDOW(window);
-    if (tmpl.style & WS_CAPTION) gtk_window_set_title(gtkWindow, tallyvane::ToUtf8(tmpl.caption).c_str());
+    if (tmpl.style & WS_CAPTION)
+        gtk_window_set_title(gtkWindow, tallyvane::ToUtf8(tmpl.caption).c_str());
     gtk_window_set_resizable(gtkWindow, (tmpl.style & WS_THICKFRAME) != 0);
     gtk_window_set_deletable(gtkWindow, (tmpl.style & WS_SYSMENU) != 0);
-    GtkWidget* parent = WidgetOf(dialog->m_pParentWnd ? dialog->m_pParentWnd->GetSafeHwnd() : nullptr);
+    GtkWidget* parent =
+        WidgetOf(dialog->m_pParentWnd ? dialog->m_pParentWnd->GetSafeHwnd() : nullptr);
     if (parent) gtk_window_set_transient_for(gtkWindow, GTK_WINDOW(parent));
     // An owned dialog shares its owner's task bar entry unless it asks for its own.
     gtk_window_set_skip_taskbar_hint(gtkWindow, parent && !(tmpl.exStyle & WS_EX_APPWINDOW));
-    gtk_window_set_type_hint(gtkWindow, parent ? GDK_WINDOW_TYPE_HINT_DIALOG : GDK_WINDOW_TYPE_HINT_NORMAL);
-    g_signal_connect(window, "realize", G_CALLBACK(OnRealize), GINT_TO_POINTER((tmpl.style & WS_SYSMENU) != 0));
+    gtk_window_set_type_hint(gtkWindow,
+                             parent ? GDK_WINDOW_TYPE_HINT_DIALOG : GDK_WINDOW_TYPE_HINT_NORMAL);
+    g_signal_connect(window, "realize", G_CALLBACK(OnRealize),
+                     GINT_TO_POINTER((tmpl.style & WS_SYSMENU) != 0));
 
-    GtkWidget* client = tallyvane::gtk::DialogClientNew(font.ToPixelsX(tmpl.cx), font.ToPixelsY(tmpl.cy));
+    GtkWidget* client =
+        tallyvane::gtk::DialogClientNew(font.ToPixelsX(tmpl.cx), font.ToPixelsY(tmpl.cy));
     gtk_container_add(GTK_CONTAINER(window), client);
     gtk_widget_show(client);
     return true;
@@ -159,8 +168,8 @@ void CDialog::Modal::CentreAndShow() {
     const bool absolute = (tmpl.style & DS_ABSALIGN) || tmpl.x || tmpl.y;
     if (!absolute || (tmpl.style & (DS_CENTER | DS_CENTERMOUSE))) {
         gtk_window_set_position(gtkWindow, (tmpl.style & DS_CENTERMOUSE) ? GTK_WIN_POS_MOUSE
-                                           : owned                        ? GTK_WIN_POS_CENTER_ON_PARENT
-                                                                          : GTK_WIN_POS_CENTER);
+                                           : owned ? GTK_WIN_POS_CENTER_ON_PARENT
+                                                   : GTK_WIN_POS_CENTER);
     } else {
         gtk_window_move(gtkWindow, font.ToPixelsX(tmpl.x), font.ToPixelsY(tmpl.y));
     }
@@ -176,7 +185,8 @@ void CDialog::Modal::RunLoop() {
 }
 
 void CDialog::Modal::OnClicked(GtkButton* button, gpointer data) {
-    static_cast<CDialog*>(data)->SendMessage(WM_COMMAND, MAKEWPARAM(ControlId(GTK_WIDGET(button)), BN_CLICKED),
+    static_cast<CDialog*>(data)->SendMessage(WM_COMMAND,
+                                             MAKEWPARAM(ControlId(GTK_WIDGET(button)), BN_CLICKED),
                                              reinterpret_cast<LPARAM>(button));
 }
 
@@ -198,9 +208,11 @@ void CDialog::Modal::OnRealize(GtkWidget* window, gpointer data) {
     // A modal frame with a caption: move only; close and the window menu need WS_SYSMENU.
     const bool systemMenu = GPOINTER_TO_INT(data) != 0;
     GdkWindow* gdkWindow = gtk_widget_get_window(window);
-    gdk_window_set_decorations(gdkWindow, static_cast<GdkWMDecoration>(
-                                              GDK_DECOR_BORDER | GDK_DECOR_TITLE | (systemMenu ? GDK_DECOR_MENU : 0)));
-    gdk_window_set_functions(gdkWindow, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | (systemMenu ? GDK_FUNC_CLOSE : 0)));
+    gdk_window_set_decorations(gdkWindow,
+                               static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE |
+                                                            (systemMenu ? GDK_DECOR_MENU : 0)));
+    gdk_window_set_functions(
+        gdkWindow, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | (systemMenu ? GDK_FUNC_CLOSE : 0)));
 }
 
 void CDialog::Modal::MoveFocus(bool backwards) {
@@ -241,7 +253,8 @@ gboolean CDialog::Modal::OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpoin
         case GDK_KEY_Tab:
         case GDK_KEY_ISO_Left_Tab:
         case GDK_KEY_KP_Tab:
-            dialog->m_modal->MoveFocus(event->keyval == GDK_KEY_ISO_Left_Tab || (modifiers & GDK_SHIFT_MASK));
+            dialog->m_modal->MoveFocus(event->keyval == GDK_KEY_ISO_Left_Tab ||
+                                       (modifiers & GDK_SHIFT_MASK));
             return TRUE;
         case GDK_KEY_F1:
             if (modifiers) return FALSE;

@@ -33,12 +33,13 @@ void SizeAllocate(GtkWidget* widget, GtkAllocation* allocation) {
     GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
     for (GList* item = children; item; item = item->next) {
         auto* child = GTK_WIDGET(item->data);
-        const auto* rectangle = static_cast<const GdkRectangle*>(g_object_get_data(G_OBJECT(child), kRectangle));
+        const auto* rectangle =
+            static_cast<const GdkRectangle*>(g_object_get_data(G_OBJECT(child), kRectangle));
         if (!rectangle || !gtk_widget_get_visible(child)) continue;
         // GTK wants every widget measured before it is allocated.
         gtk_widget_get_preferred_size(child, nullptr, nullptr);
-        GtkAllocation placed{allocation->x + rectangle->x, allocation->y + rectangle->y, rectangle->width,
-                             rectangle->height};
+        GtkAllocation placed{allocation->x + rectangle->x, allocation->y + rectangle->y,
+                             rectangle->width, rectangle->height};
         gtk_widget_size_allocate(child, &placed);
     }
     g_list_free(children);
@@ -66,7 +67,8 @@ GtkWidget* DialogClientNew(int width, int height) {
 }
 
 void DialogClientPut(GtkWidget* client, GtkWidget* control, const GdkRectangle& rectangle) {
-    g_object_set_data_full(G_OBJECT(control), kRectangle, g_memdup2(&rectangle, sizeof rectangle), g_free);
+    g_object_set_data_full(G_OBJECT(control), kRectangle, g_memdup2(&rectangle, sizeof rectangle),
+                           g_free);
     gtk_fixed_put(GTK_FIXED(client), control, rectangle.x, rectangle.y);
 }
 

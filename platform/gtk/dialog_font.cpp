@@ -1,12 +1,12 @@
+#include "backend.h"
+
 #include "dialog_font.h"
 
-#include "backend.h"
+#include <memory>
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
-
-#include <memory>
 
 #include <stringapiset.h>
 
@@ -34,9 +34,12 @@ std::string SubstituteFamily(const std::string& typeface, const char* language) 
     // Pango reads the font configuration on a thread of its own; asking its font map for the
     // configuration waits for that thread rather than reading the configuration a second time.
     PangoFontMap* fontMap = pango_cairo_font_map_get_default();
-    FcConfig* config = PANGO_IS_FC_FONT_MAP(fontMap) ? pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(fontMap)) : nullptr;
+    FcConfig* config = PANGO_IS_FC_FONT_MAP(fontMap)
+                           ? pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(fontMap))
+                           : nullptr;
     FcPatternPtr pattern(FcPatternCreate());
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(typeface.c_str()));
+    FcPatternAddString(pattern.get(), FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(typeface.c_str()));
     FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(language));
     FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
@@ -53,15 +56,18 @@ DialogFont ResolveDialogFont(const resources::DialogTemplate& dialog) {
     DialogFont font;
     // The typeface is not installed on Linux; fontconfig names the closest installed font for
     // the dialog's language (a Japanese Gothic for "MS UI Gothic").
-    font.family = SubstituteFamily(tallyvane::ToUtf8(dialog.typeface), LanguageTag(dialog.language));
+    font.family =
+        SubstituteFamily(tallyvane::ToUtf8(dialog.typeface), LanguageTag(dialog.language));
     const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
-    font.pixelSize = MulDiv(dialog.pointSize ? dialog.pointSize : 9, dpi > 0 ? static_cast<int>(dpi + 0.5) : 96, 72);
+    font.pixelSize = MulDiv(dialog.pointSize ? dialog.pointSize : 9,
+                            dpi > 0 ? static_cast<int>(dpi + 0.5) : 96, 72);
 
     GObjectPtr<PangoContext> context(gdk_pango_context_get());
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, font.family.c_str());
     pango_font_description_set_absolute_size(description, font.pixelSize * PANGO_SCALE);
-    if (dialog.weight) pango_font_description_set_weight(description, static_cast<PangoWeight>(dialog.weight));
+    if (dialog.weight)
+        pango_font_description_set_weight(description, static_cast<PangoWeight>(dialog.weight));
     if (dialog.italic) pango_font_description_set_style(description, PANGO_STYLE_ITALIC);
 
     // Average width as Windows measures it: the 52 Latin letters, half of (width / 26) rounded.

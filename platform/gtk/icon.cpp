@@ -30,7 +30,9 @@ struct IconDirEntry {
     std::size_t index;
 };
 
-std::uint16_t Read16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t Read16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t Read32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) |
            (static_cast<std::uint32_t>(p[3]) << 24);
@@ -43,8 +45,8 @@ std::vector<IconDirEntry> ReadDirectory(std::span<const unsigned char> ico) {
     if (ico.size() < 6 + 16 * count) return entries;
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned char* e = &ico[6 + 16 * i];
-        IconDirEntry entry{e[0] ? e[0] : 256, e[1] ? e[1] : 256, Read16(e + 6), Read32(e + 8),
-                           Read32(e + 12), i};
+        IconDirEntry entry{e[0] ? e[0] : 256, e[1] ? e[1] : 256, Read16(e + 6),
+                           Read32(e + 8),     Read32(e + 12),    i};
         if (entry.offset <= ico.size() && entry.size <= ico.size() - entry.offset) {
             entries.push_back(entry);
         }
@@ -55,7 +57,8 @@ std::vector<IconDirEntry> ReadDirectory(std::span<const unsigned char> ico) {
 // A 32-bit DIB (BGRA rows, bottom-up, straight alpha), read directly: the common case needs
 // no image loader module.
 GdkPixbuf* DecodeDib32(const unsigned char* image, std::uint32_t size) {
-    if (size < 40 || Read32(image) != 40 || Read16(image + 14) != 32 || Read32(image + 16) != 0) return nullptr;
+    if (size < 40 || Read32(image) != 40 || Read16(image + 14) != 32 || Read32(image + 16) != 0)
+        return nullptr;
     const int width = static_cast<int>(Read32(image + 4));
     const int height = static_cast<int>(Read32(image + 8)) / 2;  // colour rows, then the mask
     if (width <= 0 || height <= 0 || width > 1024 || height > 1024 ||
@@ -100,7 +103,8 @@ GdkPixbuf* DecodeImage(std::span<const unsigned char> ico, const IconDirEntry& e
         std::memcpy(&data[6 + 12], &offset, 4);  // the file format is little-endian, as is x86-64
     }
     data.insert(data.end(), image, image + entry.size);
-    tallyvane::gtk::GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type(type, nullptr));
+    tallyvane::gtk::GObjectPtr<GdkPixbufLoader> loader(
+        gdk_pixbuf_loader_new_with_type(type, nullptr));
     if (!loader) return nullptr;
     const bool written = gdk_pixbuf_loader_write(loader.get(), data.data(), data.size(), nullptr);
     const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);

@@ -61,19 +61,22 @@ void AddIcon(GtkWidget* box, GtkMessageType type) {
 }  // namespace
 
 int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT /*nIDHelp: no help file to point into*/) {
-    const std::u16string_view text = lpszText ? std::u16string_view(lpszText) : std::u16string_view();
+    const std::u16string_view text =
+        lpszText ? std::u16string_view(lpszText) : std::u16string_view();
     if (!tallyvane::gtk::EnsureToolkit()) return 0;  // no display: the box cannot be shown
 
     CWnd* mainWindow = AfxGetMainWnd();
     GtkWidget* owner = tallyvane::gtk::WidgetOf(mainWindow ? mainWindow->GetSafeHwnd() : nullptr);
     const std::string message = tallyvane::ToUtf8(text);
     const GtkMessageType type = MessageType(nType);
-    GtkWidget* box = gtk_message_dialog_new(owner ? GTK_WINDOW(owner) : nullptr,
-                                            static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                            type, GTK_BUTTONS_OK, "%s", message.c_str());
+    GtkWidget* box = gtk_message_dialog_new(
+        owner ? GTK_WINDOW(owner) : nullptr,
+        static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
+        GTK_BUTTONS_OK, "%s", message.c_str());
     AddIcon(box, type);
     gtk_window_set_title(GTK_WINDOW(box), tallyvane::ToUtf8(AfxGetAppName()).c_str());
-    gtk_window_set_position(GTK_WINDOW(box), owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    gtk_window_set_position(GTK_WINDOW(box),
+                            owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
     // OK, Enter, Esc and a close request all end the box; its one button is OK.

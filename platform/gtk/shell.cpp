@@ -37,7 +37,8 @@ CRuntimeClass* CMFCVisualManager::GetDefaultManager() { return g_defaultVisualMa
 
 CMFCVisualManager* CMFCVisualManager::GetInstance() {
     if (!g_visualManager) {
-        CRuntimeClass* kind = g_defaultVisualManager ? g_defaultVisualManager : RUNTIME_CLASS(CMFCVisualManager);
+        CRuntimeClass* kind =
+            g_defaultVisualManager ? g_defaultVisualManager : RUNTIME_CLASS(CMFCVisualManager);
         g_visualManager = static_cast<CMFCVisualManager*>(kind->CreateObject());
     }
     return g_visualManager;

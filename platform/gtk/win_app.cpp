@@ -1,14 +1,15 @@
 // The application object and the process entry routine's start-up.
 #include "backend.h"
-#include <pango/pangocairo.h>
 
 #include <cerrno>
-
 #include <string>
 
+#include <pango/pangocairo.h>
+
 #include <afx_resources.h>
-#include "app_title.h"
 #include <stringapiset.h>
+
+#include "app_title.h"
 
 namespace {
 CWinApp* g_app = nullptr;

@@ -53,7 +53,9 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
     return OnCmdMsg(id, code);
 }
 
-LRESULT CWnd::Default() { return DefWindowProc(m_currentMessage, m_currentWParam, m_currentLParam); }
+LRESULT CWnd::Default() {
+    return DefWindowProc(m_currentMessage, m_currentWParam, m_currentLParam);
+}
 
 void CWnd::OnPaint() { Default(); }
 

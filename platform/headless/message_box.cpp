@@ -1,7 +1,7 @@
 // AfxMessageBox without a display: the box is recorded and answered as if OK were pressed.
-#include <afx_message_box.h>
-
 #include <string_view>
+
+#include <afx_message_box.h>
 
 #include "headless_message_box.h"
 
@@ -22,7 +22,8 @@ void MessageBoxRecorder::Clear() { Record().clear(); }
 }  // namespace tallyvane::testing
 
 int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT /*nIDHelp*/) {
-    const std::u16string_view text = lpszText ? std::u16string_view(lpszText) : std::u16string_view();
+    const std::u16string_view text =
+        lpszText ? std::u16string_view(lpszText) : std::u16string_view();
     tallyvane::testing::Record().push_back({std::u16string(text), nType});
     return IDOK;
 }

@@ -1,11 +1,11 @@
-#include <oleauto.h>
-
-#include "oleauto_testing.h"
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <oleauto.h>
+
+#include "oleauto_testing.h"
 
 namespace {
 

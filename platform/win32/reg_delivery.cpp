@@ -77,8 +77,8 @@ bool TypeAllowed(DWORD type, const DeliveryRules& rules) {
 
 }  // namespace
 
-LSTATUS DeliverValue(const StoredValue& value, const DeliveryRules& rules, LPDWORD type, LPVOID data,
-                     LPDWORD count) {
+LSTATUS DeliverValue(const StoredValue& value, const DeliveryRules& rules, LPDWORD type,
+                     LPVOID data, LPDWORD count) {
     DWORD reportedType = value.type;
     std::vector<BYTE> delivered;
     if (value.type == REG_EXPAND_SZ && rules.expand) {

@@ -22,7 +22,7 @@ struct DeliveryRules {
 
 // Fills `type`, `data` and `count` as RegGetValueW does for `value` under `rules`.
 // `count` may be null only when `data` is; a null `data` only measures.
-LSTATUS DeliverValue(const StoredValue& value, const DeliveryRules& rules, LPDWORD type, LPVOID data,
-                     LPDWORD count);
+LSTATUS DeliverValue(const StoredValue& value, const DeliveryRules& rules, LPDWORD type,
+                     LPVOID data, LPDWORD count);
 
 }  // namespace tallyvane::registry

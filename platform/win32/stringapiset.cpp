@@ -1,6 +1,6 @@
-#include <stringapiset.h>
-
 #include <string>
+
+#include <stringapiset.h>
 
 namespace {
 
@@ -81,7 +81,8 @@ namespace tallyvane {
 std::string ToUtf8(std::u16string_view text) {
     if (text.empty()) return {};
     const int units = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), units, utf8.data(), size, nullptr, nullptr);
     return utf8;

@@ -1,8 +1,8 @@
-#include <sysinfoapi.h>
+#include <cerrno>
 
 #include <time.h>
 
-#include <cerrno>
+#include <sysinfoapi.h>
 
 ULONGLONG GetTickCount64() {
     timespec now{};
@@ -14,6 +14,5 @@ ULONGLONG GetTickCount64() {
 void Sleep(DWORD dwMilliseconds) {
     timespec remaining{static_cast<time_t>(dwMilliseconds / 1000),
                        static_cast<long>(dwMilliseconds % 1000) * 1000000L};
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {}
 }

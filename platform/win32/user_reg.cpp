@@ -273,14 +273,19 @@ private:
             m_result = StoredValue{};
             StoredValue& value = *m_result;
             switch (start.form) {
-            case DataForm::String: value = ParseString(line, start); break;
-            case DataForm::Number: value = ParseNumber(line, start.pos); break;
-            case DataForm::Bytes:
-                value.type = start.type;
-                m_collecting = &value;
-                m_continuing = BeginByteList(line, start.pos);
-                break;
-            case DataForm::Malformed: break;
+                case DataForm::String:
+                    value = ParseString(line, start);
+                    break;
+                case DataForm::Number:
+                    value = ParseNumber(line, start.pos);
+                    break;
+                case DataForm::Bytes:
+                    value.type = start.type;
+                    m_collecting = &value;
+                    m_continuing = BeginByteList(line, start.pos);
+                    break;
+                case DataForm::Malformed:
+                    break;
             }
         } else if (start.form == DataForm::Bytes) {
             m_collecting = nullptr;
@@ -308,9 +313,9 @@ private:
     bool m_skipToHeaders;
     std::optional<StoredValue> m_result;
     bool m_inKey = false;
-    bool m_continuing = false;           // the next line continues a byte list
+    bool m_continuing = false;            // the next line continues a byte list
     StoredValue* m_collecting = nullptr;  // where a continued list of the wanted value goes
-    std::size_t m_classifiedUpTo = 0;    // lines before this offset are classified
+    std::size_t m_classifiedUpTo = 0;     // lines before this offset are classified
 };
 
 }  // namespace

@@ -2,11 +2,11 @@
 // Pure: bytes in, value out; no file access, so that it can be fuzzed and measured alone.
 #pragma once
 
+#include <windows_types.h>
+
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include <windows_types.h>
 
 namespace tallyvane::registry {
 

@@ -1,14 +1,14 @@
 #include "user_reg_file.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <new>
 #include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tallyvane::registry {
 
@@ -58,8 +58,8 @@ FileBytes ReadWholeFile(const std::string& path) {
     // O_NONBLOCK: a FIFO in the file's place must not block the open.
     FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.Get() < 0) {
-        file.status = (errno == EACCES || errno == EPERM) ? FileStatus::Denied
-                                                          : FileStatus::Missing;
+        file.status =
+            (errno == EACCES || errno == EPERM) ? FileStatus::Denied : FileStatus::Missing;
         return file;
     }
     struct stat info {};

@@ -18,15 +18,24 @@ bool IsContinuationByte(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 char16_t DecodeSimpleEscape(char c) {
     switch (c) {
-    case 'a': return 7;
-    case 'b': return 8;
-    case 'e': return 27;
-    case 'f': return 12;
-    case 'n': return 10;
-    case 'r': return 13;
-    case 't': return 9;
-    case 'v': return 11;
-    default: return 0;
+        case 'a':
+            return 7;
+        case 'b':
+            return 8;
+        case 'e':
+            return 27;
+        case 'f':
+            return 12;
+        case 'n':
+            return 10;
+        case 'r':
+            return 13;
+        case 't':
+            return 9;
+        case 'v':
+            return 11;
+        default:
+            return 0;
     }
 }
 
@@ -131,8 +140,7 @@ bool EscapedTextReader::Next(std::u16string& out) {
 bool DecodeEscapedText(std::string_view line, std::size_t& pos, char terminator,
                        std::u16string& out) {
     EscapedTextReader reader(line, pos, terminator);
-    while (reader.Next(out)) {
-    }
+    while (reader.Next(out)) {}
     pos = reader.Position();
     return reader.Terminated();
 }

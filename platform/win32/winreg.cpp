@@ -1,7 +1,7 @@
-#include <winreg.h>
-
 #include <new>
 #include <string>
+
+#include <winreg.h>
 
 #include "reg_delivery.h"
 #include "user_reg.h"
@@ -18,8 +18,8 @@ std::u16string_view TextOrEmpty(LPCWSTR text) {
 
 }  // namespace
 
-LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags,
-                     LPDWORD pdwType, LPVOID pvData, LPDWORD pcbData) {
+LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags, LPDWORD pdwType,
+                     LPVOID pvData, LPDWORD pcbData) {
     using namespace tallyvane::registry;
     if (hkey != HKEY_CURRENT_USER) return ERROR_INVALID_HANDLE;
     if ((dwFlags & RRF_RT_ANY) == 0 || (pvData && !pcbData)) return ERROR_INVALID_PARAMETER;
@@ -29,10 +29,14 @@ LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags
     try {
         const FileBytes file = ReadWholeFile(UserRegPath());
         switch (file.status) {
-        case FileStatus::Read: break;
-        case FileStatus::Missing: return ERROR_FILE_NOT_FOUND;
-        case FileStatus::Denied: return ERROR_ACCESS_DENIED;
-        case FileStatus::TooLarge: return ERROR_NOT_ENOUGH_MEMORY;
+            case FileStatus::Read:
+                break;
+            case FileStatus::Missing:
+                return ERROR_FILE_NOT_FOUND;
+            case FileStatus::Denied:
+                return ERROR_ACCESS_DENIED;
+            case FileStatus::TooLarge:
+                return ERROR_NOT_ENOUGH_MEMORY;
         }
         const auto value = FindUserRegValue(file.View(), subKey, TextOrEmpty(lpValue));
         if (!value) return ERROR_FILE_NOT_FOUND;

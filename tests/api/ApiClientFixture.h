@@ -45,10 +45,15 @@ protected:
     // The request head that the client writes for `param` sent to /api/tallyvane on `port`.
     static std::string ExpectedRequest(unsigned port, const std::string& param) {
         return "POST /api/tallyvane HTTP/1.1\r\n"
-               "Host: localhost:" + std::to_string(port) + "\r\n"
-               "param:" + param + "\r\n"
-               "User-Agent:cpprestsdk/" + std::to_string(CPPREST_VERSION_MAJOR) + "." +
-               std::to_string(CPPREST_VERSION_MINOR) + "." + std::to_string(CPPREST_VERSION_REVISION) +
+               "Host: localhost:" +
+               std::to_string(port) +
+               "\r\n"
+               "param:" +
+               param +
+               "\r\n"
+               "User-Agent:cpprestsdk/" +
+               std::to_string(CPPREST_VERSION_MAJOR) + "." + std::to_string(CPPREST_VERSION_MINOR) +
+               "." + std::to_string(CPPREST_VERSION_REVISION) +
                "\r\n"
                "Content-Length: 0\r\n"
                "Connection: Keep-Alive\r\n"

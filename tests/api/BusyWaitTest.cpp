@@ -1,8 +1,8 @@
 #include <chrono>
 #include <thread>
 
-#include "ApiHelper.h"
 #include "ApiClientFixture.h"
+#include "ApiHelper.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cpprest/http_client.h>
 
-#include "ApiHelper.h"
 #include "ApiClientFixture.h"
+#include "ApiHelper.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "ApiHelper.h"
 #include "ApiClientFixture.h"
+#include "ApiHelper.h"
 
 namespace {
 
@@ -30,9 +30,11 @@ TEST_F(ProxyFromEnvironment, TunnelIsAskedOfTheProxy) {
 
     const auto requests = m_proxy.WaitForRequests(1);
     ASSERT_EQ(requests.size(), 1u);
-    const std::string connect = "CONNECT localhost:" + std::to_string(m_target.Port()) + " HTTP/1.1\r\n";
+    const std::string connect =
+        "CONNECT localhost:" + std::to_string(m_target.Port()) + " HTTP/1.1\r\n";
     EXPECT_EQ(requests[0].bytes.substr(0, connect.size()), connect);
-    EXPECT_EQ(requests[0].bytes.find("param"), std::string::npos) << "the document went to the proxy";
+    EXPECT_EQ(requests[0].bytes.find("param"), std::string::npos)
+        << "the document went to the proxy";
     EXPECT_EQ(m_target.Connections(), 0u);
 }
 

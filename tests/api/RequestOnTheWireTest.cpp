@@ -1,7 +1,7 @@
 #include <string>
 
-#include "ApiHelper.h"
 #include "ApiClientFixture.h"
+#include "ApiHelper.h"
 
 namespace {
 

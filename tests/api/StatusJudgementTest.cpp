@@ -1,8 +1,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ApiHelper.h"
 #include "ApiClientFixture.h"
+#include "ApiHelper.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ TEST_F(StatusJudgement, OnlyOkIsSuccessAndEveryCodeComesBackUnchanged) {
     std::size_t sent = 0;
     for (const std::uint16_t code : codes) {
         SCOPED_TRACE(code);
-        server.SetAnswer(CannedAnswer::Status(code, {{"Location", elsewhere.Url("/api/tallyvane")}}));
+        server.SetAnswer(
+            CannedAnswer::Status(code, {{"Location", elsewhere.Url("/api/tallyvane")}}));
 
         EXPECT_EQ(api.Post("tallyvane", AllNoneDocument()), code);
         ASSERT_FALSE(api.m_busy) << "the next ReportTerminal would wait for ever";

@@ -1,18 +1,18 @@
 // A tiny HTTPS server for the dialog tests: answers every request with one status code and
 // appends each request's request line to a log file, one line per request.
 // Usage: recording_server PORT CERT.pem KEY.pem LOG STATUS   (prints "ready" once listening)
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <memory>
-#include <string>
 
 namespace {
 

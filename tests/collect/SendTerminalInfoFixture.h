@@ -10,9 +10,9 @@
 
 #include "ApiBaseUrlOverride.h"
 #include "SendTerminalInfo.h"
-#include "headless_message_box.h"
-#include "WinePrefix.h"
 #include "TlsTestServer.h"
+#include "WinePrefix.h"
+#include "headless_message_box.h"
 
 namespace send_test {
 
@@ -38,12 +38,14 @@ inline std::string DecodedParam(const std::string& request) {
     if (start == std::string::npos) return {};
     EXPECT_EQ(request.find(marker, start + 1), std::string::npos) << "param sent twice";
     const auto valueStart = start + marker.size();
-    const std::string value = request.substr(valueStart, request.find("\r\n", valueStart) - valueStart);
+    const std::string value =
+        request.substr(valueStart, request.find("\r\n", valueStart) - valueStart);
     std::string decoded;
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '%' && i + 2 < value.size() && HexValue(value[i + 1]) >= 0 &&
             HexValue(value[i + 2]) >= 0) {
-            decoded.push_back(static_cast<char>(HexValue(value[i + 1]) * 16 + HexValue(value[i + 2])));
+            decoded.push_back(
+                static_cast<char>(HexValue(value[i + 1]) * 16 + HexValue(value[i + 2])));
             i += 2;
         } else {
             decoded.push_back(value[i]);

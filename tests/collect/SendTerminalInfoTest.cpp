@@ -53,12 +53,16 @@ TEST_P(SendOutcomeTest, ShowsTheBoxThatMatchesTheOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, SendOutcomeTest,
-    ::testing::Values(
-        OutcomeCase{"Status200", CannedAnswer::Status(200), ServerCertificate::Localhost, false, true},
-        OutcomeCase{"Status500", CannedAnswer::Status(500), ServerCertificate::Localhost, false, false},
-        OutcomeCase{"ConnectionRefused", CannedAnswer::Status(200), ServerCertificate::Localhost, true, false},
-        OutcomeCase{"UntrustedCertificate", CannedAnswer::Status(200), ServerCertificate::Untrusted, false, false},
-        OutcomeCase{"ClosedBeforeStatus", CannedAnswer::CloseBeforeStatusLine(), ServerCertificate::Localhost, false, false}),
+    ::testing::Values(OutcomeCase{"Status200", CannedAnswer::Status(200),
+                                  ServerCertificate::Localhost, false, true},
+                      OutcomeCase{"Status500", CannedAnswer::Status(500),
+                                  ServerCertificate::Localhost, false, false},
+                      OutcomeCase{"ConnectionRefused", CannedAnswer::Status(200),
+                                  ServerCertificate::Localhost, true, false},
+                      OutcomeCase{"UntrustedCertificate", CannedAnswer::Status(200),
+                                  ServerCertificate::Untrusted, false, false},
+                      OutcomeCase{"ClosedBeforeStatus", CannedAnswer::CloseBeforeStatusLine(),
+                                  ServerCertificate::Localhost, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SendTerminalInfoTest, EachRunReadsAfresh) {

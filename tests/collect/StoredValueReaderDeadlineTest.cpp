@@ -1,7 +1,6 @@
 // ReadStoredValue against its 5000 ms deadline: values that appear while it retries, values
 // that never appear, and the file left exactly as it was.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +10,8 @@
 #include <set>
 #include <string>
 #include <thread>
+
+#include <sys/stat.h>
 
 #include "StoredValueReader.h"
 #include "WinePrefix.h"

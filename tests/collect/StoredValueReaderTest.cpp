@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "StoredValueReader.h"
 #include <afx_exceptions.h>
 #include <oleauto.h>
-#include "oleauto_testing.h"
 #include <winreg.h>
+
+#include "StoredValueReader.h"
 #include "WinePrefix.h"
+#include "oleauto_testing.h"
 
 namespace {
 
@@ -66,11 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xf0\x9f\x98\x80"},
         ReadCase{"zero unit inside a string ends the text",
                  [](UserRegText& t) { t.String(u"V", std::u16string_view(u"ab\0cd", 5)); }, "ab"},
-        ReadCase{"multi-string gives its first string",
-                 [](UserRegText& t) {
-                     t.MultiString(u"V", std::u16string_view(u"alpha\0beta\0", 11));
-                 },
-                 "alpha"},
+        ReadCase{
+            "multi-string gives its first string",
+            [](UserRegText& t) { t.MultiString(u"V", std::u16string_view(u"alpha\0beta\0", 11)); },
+            "alpha"},
         ReadCase{"expandable string is expanded",
                  [](UserRegText& t) { t.ExpandString(u"V", u"%TV_READER_TEST_VAR%\\tech"); },
                  "/opt/\xe5\xb1\xb1\\tech"},
@@ -83,48 +83,57 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "A\xe3\x81\x82"},
         ReadCase{"binary with an odd last byte",
-                 [](UserRegText& t) { t.Bytes(u"V", REG_BINARY, {0x41, 0x00, 0x42}); }, "AB"},
-        ReadCase{"no type", [](UserRegText& t) { t.Bytes(u"V", REG_NONE, {0x5a, 0x00}); }, "Z"},
+                 [](UserRegText& t) {
+                     t.Bytes(u"V", REG_BINARY, {0x41, 0x00, 0x42});
+                 },
+                 "AB"},
+        ReadCase{"no type",
+                 [](UserRegText& t) {
+                     t.Bytes(u"V", REG_NONE, {0x5a, 0x00});
+                 },
+                 "Z"},
         ReadCase{"string stored without its zero unit",
-                 [](UserRegText& t) { t.Bytes(u"V", REG_SZ, {0x41, 0x00, 0x42, 0x00}); }, "AB"},
+                 [](UserRegText& t) {
+                     t.Bytes(u"V", REG_SZ, {0x41, 0x00, 0x42, 0x00});
+                 },
+                 "AB"},
         ReadCase{"name found without regard to case",
                  [](UserRegText& t) { t.String(u"v", u"lower"); }, "lower"}));
 
 // Sizes around the 1024 bytes first offered and the 2048-byte buffer.
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ReadStoredValueOf,
-    testing::Values(
-        ReadCase{"511 units fit the first offer",
-                 [](UserRegText& t) { t.String(u"V", Repeat(u"a", 511)); },
-                 std::string(511, 'a')},
-        ReadCase{"512 units are read whole on the second attempt",
-                 [](UserRegText& t) { t.String(u"V", Repeat(u"b", 512)); },
-                 std::string(512, 'b')},
-        ReadCase{"1023 units fill the buffer",
-                 [](UserRegText& t) { t.String(u"V", Repeat(u"\u5c71", 1023)); },
-                 RepeatUtf8("\xe5\xb1\xb1", 1023)},
-        ReadCase{"1024 units need more than the buffer and are read whole",
-                 [](UserRegText& t) { t.String(u"V", Repeat(u"c", 1024)); },
-                 std::string(1024, 'c')},
-        ReadCase{"a long value is read whole",
-                 [](UserRegText& t) { t.String(u"V", Repeat(u"\u90ce", 40000)); },
-                 RepeatUtf8("\xe9\x83\x8e", 40000)},
-        ReadCase{"a long odd binary value keeps its last byte",
-                 [](UserRegText& t) {
-                     std::vector<BYTE> bytes;
-                     for (int i = 0; i < 1500; ++i) bytes.insert(bytes.end(), {0x78, 0x00});
-                     bytes.push_back(0x79);
-                     t.Bytes(u"V", REG_BINARY, bytes);
-                 },
-                 std::string(1500, 'x') + "y"}));
+    testing::Values(ReadCase{"511 units fit the first offer",
+                             [](UserRegText& t) { t.String(u"V", Repeat(u"a", 511)); },
+                             std::string(511, 'a')},
+                    ReadCase{"512 units are read whole on the second attempt",
+                             [](UserRegText& t) { t.String(u"V", Repeat(u"b", 512)); },
+                             std::string(512, 'b')},
+                    ReadCase{"1023 units fill the buffer",
+                             [](UserRegText& t) { t.String(u"V", Repeat(u"\u5c71", 1023)); },
+                             RepeatUtf8("\xe5\xb1\xb1", 1023)},
+                    ReadCase{"1024 units need more than the buffer and are read whole",
+                             [](UserRegText& t) { t.String(u"V", Repeat(u"c", 1024)); },
+                             std::string(1024, 'c')},
+                    ReadCase{"a long value is read whole",
+                             [](UserRegText& t) { t.String(u"V", Repeat(u"\u90ce", 40000)); },
+                             RepeatUtf8("\xe9\x83\x8e", 40000)},
+                    ReadCase{"a long odd binary value keeps its last byte",
+                             [](UserRegText& t) {
+                                 std::vector<BYTE> bytes;
+                                 for (int i = 0; i < 1500; ++i)
+                                     bytes.insert(bytes.end(), {0x78, 0x00});
+                                 bytes.push_back(0x79);
+                                 t.Bytes(u"V", REG_BINARY, bytes);
+                             },
+                             std::string(1500, 'x') + "y"}));
 
 class ReadStoredValueEnvironment : public testing::Environment {
 public:
     void SetUp() override { setenv("TV_READER_TEST_VAR", "/opt/\xe5\xb1\xb1", 1); }
 };
 
-const auto* const kEnvironment =
-    testing::AddGlobalTestEnvironment(new ReadStoredValueEnvironment);
+const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new ReadStoredValueEnvironment);
 
 TEST(ReadStoredValue, ReadsEachCallAfresh) {
     WinePrefix prefix;

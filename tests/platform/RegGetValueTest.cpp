@@ -1,10 +1,6 @@
 // RegGetValueW on user.reg files written into temporary prefixes: the results table, string
 // termination, expansion, and files that are missing, unreadable or not registry files.
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -14,7 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <winreg.h>
+
 #include "WinePrefix.h"
 
 namespace {
@@ -103,8 +105,7 @@ TEST_F(RegGetValueOnFile, DeliversEveryType) {
         {"", REG_SZ, Units(u"default")},
         {"Account", REG_SZ, Units(u"abc")},
         {"ACCOUNT", REG_SZ, Units(u"abc")},
-        {"Tech", REG_SZ,
-         Units(u"/home/\u5c71\\t %TV_REGISTRY_UNSET_VAR% 100%")},
+        {"Tech", REG_SZ, Units(u"/home/\u5c71\\t %TV_REGISTRY_UNSET_VAR% 100%")},
         {"Multi", REG_MULTI_SZ, Units(std::u16string_view(u"A\0B\0", 4))},
         {"Count", REG_DWORD, {0x41, 0, 0, 0}},
         {"Blob", REG_BINARY, {0x00, 0xff, 0x10}},
@@ -210,11 +211,12 @@ std::string LicenseFile() {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RegGetValueOnBadFile,
-    testing::Values(
-        BadFileCase{"no user.reg", std::nullopt}, BadFileCase{"empty", ""},
-        BadFileCase{"wrong first line", "REGEDIT4\n" + LicenseFile().substr(24)},
-        BadFileCase{"truncated before the value", LicenseFile().substr(0, 120)},
-        BadFileCase{"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10)}),
+    testing::Values(BadFileCase{"no user.reg", std::nullopt}, BadFileCase{"empty", ""},
+                    BadFileCase{"wrong first line", "REGEDIT4\n" + LicenseFile().substr(24)},
+                    BadFileCase{"truncated before the value", LicenseFile().substr(0, 120)},
+                    BadFileCase{"binary", std::string("\x7f"
+                                                      "ELF\x02\x01\x01\0\0\0",
+                                                      10)}),
     [](const auto& info) {
         std::string name;
         for (const char c : std::string(info.param.what)) name += std::isalnum(c) ? c : '_';
@@ -236,9 +238,7 @@ TEST(RegGetValueOnPrefix, DirectoryInPlaceOfTheFile) {
 TEST(RegGetValueOnPrefix, DefaultsToDotWineInHome) {
     WinePrefix home;
     std::filesystem::create_directory(home.Directory() / ".wine");
-    {
-        std::ofstream(home.Directory() / ".wine" / "user.reg") << LicenseFile();
-    }
+    { std::ofstream(home.Directory() / ".wine" / "user.reg") << LicenseFile(); }
     const char* previousHome = std::getenv("HOME");
     const std::optional<std::string> savedHome =
         previousHome ? std::optional<std::string>(previousHome) : std::nullopt;

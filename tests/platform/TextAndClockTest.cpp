@@ -7,9 +7,10 @@
 #include <afx_exceptions.h>
 #include <afx_string.h>
 #include <oleauto.h>
-#include "oleauto_testing.h"
 #include <stringapiset.h>
 #include <sysinfoapi.h>
+
+#include "oleauto_testing.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ std::string ToUtf8(std::u16string_view text) {
     const int size =
         WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(size), '\0');
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), size, nullptr,
-                                  nullptr),
-              size);
+    EXPECT_EQ(
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), size, nullptr, nullptr),
+        size);
     return out;
 }
 

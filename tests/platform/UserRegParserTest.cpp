@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "user_reg.h"
 #include <winreg.h>
+
+#include "user_reg.h"
 
 namespace {
 
@@ -65,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     Prefixes, UserRegFormat,
     testing::Values(
         FormatCase{"plain string", "\"A\"=\"abc\"\n", u"A", Expected{REG_SZ, Units(u"abc")}},
-        FormatCase{"empty string is one zero unit", "\"A\"=\"\"\n", u"A",
-                   Expected{REG_SZ, {0, 0}}},
+        FormatCase{"empty string is one zero unit", "\"A\"=\"\"\n", u"A", Expected{REG_SZ, {0, 0}}},
         FormatCase{"str: prefix", "\"A\"=str:\"abc\"\n", u"A", Expected{REG_SZ, Units(u"abc")}},
         FormatCase{"expandable string", "\"A\"=str(2):\"%HOME%\\\\x\"\n", u"A",
                    Expected{REG_EXPAND_SZ, Units(u"%HOME%\\x")}},
@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"dword", "\"A\"=dword:00000041\n", u"A", Expected{REG_DWORD, {0x41, 0, 0, 0}}},
         FormatCase{"dword read as far as hex digits go", "\"A\"=dword:12zz\n", u"A",
                    Expected{REG_DWORD, {0x12, 0, 0, 0}}},
-        FormatCase{"empty dword is zero", "\"A\"=dword:\n", u"A", Expected{REG_DWORD, {0, 0, 0, 0}}},
+        FormatCase{"empty dword is zero", "\"A\"=dword:\n", u"A",
+                   Expected{REG_DWORD, {0, 0, 0, 0}}},
         FormatCase{"dword keeps the low 32 bits", "\"A\"=dword:123456789\n", u"A",
                    Expected{REG_DWORD, {0x89, 0x67, 0x45, 0x23}}},
         FormatCase{"binary", "\"A\"=hex:00,ff,10,41\n", u"A",
@@ -94,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"qword", "\"A\"=hex(b):f0,de,bc,9a,78,56,34,12\n", u"A",
                    Expected{REG_QWORD, {0xf0, 0xde, 0xbc, 0x9a, 0x78, 0x56, 0x34, 0x12}}},
         FormatCase{"REG_NONE", "\"A\"=hex(0):01\n", u"A", Expected{REG_NONE, {1}}},
-        FormatCase{"any 32-bit type", "\"A\"=hex(ffffffff):01\n", u"A",
-                   Expected{0xffffffffu, {1}}},
+        FormatCase{"any 32-bit type", "\"A\"=hex(ffffffff):01\n", u"A", Expected{0xffffffffu, {1}}},
         FormatCase{"type beyond 32 bits is malformed", "\"A\"=hex(100000000):01\n", u"A", kNone},
         FormatCase{"type without digits is malformed", "\"A\"=hex():01\n", u"A", kNone},
         FormatCase{"string written as bytes gets no terminator", "\"A\"=hex(1):41,00,42\n", u"A",
@@ -115,55 +115,54 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Escapes, UserRegFormat,
-    testing::Values(
-        FormatCase{"control escapes", "\"A\"=\"\\a\\b\\e\\f\\n\\r\\t\\v\"\n", u"A",
-                   Expected{REG_SZ, Units(u"\a\b\x1b\f\n\r\t\v")}},
-        FormatCase{"hex escape takes at most four digits", "\"A\"=\"\\x4a2\\x00411\"\n", u"A",
-                   Expected{REG_SZ, Units(u"\u04a2A1")}},
-        FormatCase{"\\x without a digit is x", "\"A\"=\"\\xg\"\n", u"A",
-                   Expected{REG_SZ, Units(u"xg")}},
-        FormatCase{"octal escapes", "\"A\"=\"\\101\\0\\1018\"\n", u"A",
-                   Expected{REG_SZ, Units(std::u16string_view(u"A\0A8", 4))}},
-        FormatCase{"other escaped characters", "\"A\"=\"\\\\\\\"\\[\\]\\q\"\n", u"A",
-                   Expected{REG_SZ, Units(u"\\\"[]q")}},
-        FormatCase{"UTF-8 text", "\"A\"=\"\xe5\xb1\xb1\xc3\xa9\"\n", u"A",
-                   Expected{REG_SZ, Units(u"\u5c71\u00e9")}},
-        FormatCase{"UTF-8 beyond the BMP", "\"A\"=\"\xf0\x9f\x98\x80\"\n", u"A",
-                   Expected{REG_SZ, Units(u"\U0001F600")}},
-        FormatCase{"invalid UTF-8 is dropped", "\"A\"=\"a\xff\xc3(\xed\xa0\x80z\"\n", u"A",
-                   Expected{REG_SZ, Units(u"a(z")}},
-        FormatCase{"surrogates as escapes", "\"A\"=\"\\xd83d\\xde00\\xd800\"\n", u"A",
-                   Expected{REG_SZ, Units(u"\U0001F600\xd800")}},
-        FormatCase{"escape cut short at the end of the file", "\"A\"=\"abc\\", u"A", kNone},
-        FormatCase{"escaped name", "\"\\x41\\x0063count\"=\"v\"\n", u"Account",
-                   Expected{REG_SZ, Units(u"v")}}));
+    testing::Values(FormatCase{"control escapes", "\"A\"=\"\\a\\b\\e\\f\\n\\r\\t\\v\"\n", u"A",
+                               Expected{REG_SZ, Units(u"\a\b\x1b\f\n\r\t\v")}},
+                    FormatCase{"hex escape takes at most four digits", "\"A\"=\"\\x4a2\\x00411\"\n",
+                               u"A", Expected{REG_SZ, Units(u"\u04a2A1")}},
+                    FormatCase{"\\x without a digit is x", "\"A\"=\"\\xg\"\n", u"A",
+                               Expected{REG_SZ, Units(u"xg")}},
+                    FormatCase{"octal escapes", "\"A\"=\"\\101\\0\\1018\"\n", u"A",
+                               Expected{REG_SZ, Units(std::u16string_view(u"A\0A8", 4))}},
+                    FormatCase{"other escaped characters", "\"A\"=\"\\\\\\\"\\[\\]\\q\"\n", u"A",
+                               Expected{REG_SZ, Units(u"\\\"[]q")}},
+                    FormatCase{"UTF-8 text", "\"A\"=\"\xe5\xb1\xb1\xc3\xa9\"\n", u"A",
+                               Expected{REG_SZ, Units(u"\u5c71\u00e9")}},
+                    FormatCase{"UTF-8 beyond the BMP", "\"A\"=\"\xf0\x9f\x98\x80\"\n", u"A",
+                               Expected{REG_SZ, Units(u"\U0001F600")}},
+                    FormatCase{"invalid UTF-8 is dropped", "\"A\"=\"a\xff\xc3(\xed\xa0\x80z\"\n",
+                               u"A", Expected{REG_SZ, Units(u"a(z")}},
+                    FormatCase{"surrogates as escapes", "\"A\"=\"\\xd83d\\xde00\\xd800\"\n", u"A",
+                               Expected{REG_SZ, Units(u"\U0001F600\xd800")}},
+                    FormatCase{"escape cut short at the end of the file", "\"A\"=\"abc\\", u"A",
+                               kNone},
+                    FormatCase{"escaped name", "\"\\x41\\x0063count\"=\"v\"\n", u"Account",
+                               Expected{REG_SZ, Units(u"v")}}));
 
 INSTANTIATE_TEST_SUITE_P(
     LinesAndNames, UserRegFormat,
-    testing::Values(
-        FormatCase{"names compare without case", "\"AccountName\"=\"v\"\n", u"ACCOUNTNAME",
-                   Expected{REG_SZ, Units(u"v")}},
-        FormatCase{"accented letters fold", "\"\\x00c4\\x0416\"=\"v\"\n", u"\u00e4\u0436",
-                   Expected{REG_SZ, Units(u"v")}},
-        FormatCase{"names of different length never match", "\"stra\\x00dfe\"=\"v\"\n",
-                   u"STRASSE", std::nullopt},
-        FormatCase{"a prefix of a name is another name", "\"Accounts\"=\"v\"\n", u"Account",
-                   std::nullopt},
-        FormatCase{"later line replaces", "\"A\"=\"1\"\n\"a\"=dword:2\n", u"A",
-                   Expected{REG_DWORD, {2, 0, 0, 0}}},
-        FormatCase{"malformed data still defines the value", "\"A\"=\"1\"\n\"A\"=hex:zz\n", u"A",
-                   kNone},
-        FormatCase{"name without closing quote skips the line", "\"A\"=\"1\"\n\"A=\"2\"\n", u"A",
-                   Expected{REG_SZ, Units(u"1")}},
-        FormatCase{"name without equals skips the line", "\"A\"=\"1\"\n\"A\" \"2\"\n", u"A",
-                   Expected{REG_SZ, Units(u"1")}},
-        FormatCase{"options, comments and other lines are ignored",
-                   "#time=1\n#class=\"x\"\n;\"A\"=\"no\"\nA=\"no\"\n\n\"B\"=\"v\"\n", u"A",
-                   std::nullopt},
-        FormatCase{"CRLF line ends", "\"A\"=\"v\"\r\n\"B\"=\"w\"\r\n", u"B",
-                   Expected{REG_SZ, Units(u"w")}},
-        FormatCase{"a long line", "\"A\"=\"" + std::string(1 << 20, 'x') + "\"\n", u"A",
-                   Expected{REG_SZ, Units(std::u16string(1 << 20, u'x'))}}));
+    testing::Values(FormatCase{"names compare without case", "\"AccountName\"=\"v\"\n",
+                               u"ACCOUNTNAME", Expected{REG_SZ, Units(u"v")}},
+                    FormatCase{"accented letters fold", "\"\\x00c4\\x0416\"=\"v\"\n",
+                               u"\u00e4\u0436", Expected{REG_SZ, Units(u"v")}},
+                    FormatCase{"names of different length never match", "\"stra\\x00dfe\"=\"v\"\n",
+                               u"STRASSE", std::nullopt},
+                    FormatCase{"a prefix of a name is another name", "\"Accounts\"=\"v\"\n",
+                               u"Account", std::nullopt},
+                    FormatCase{"later line replaces", "\"A\"=\"1\"\n\"a\"=dword:2\n", u"A",
+                               Expected{REG_DWORD, {2, 0, 0, 0}}},
+                    FormatCase{"malformed data still defines the value",
+                               "\"A\"=\"1\"\n\"A\"=hex:zz\n", u"A", kNone},
+                    FormatCase{"name without closing quote skips the line",
+                               "\"A\"=\"1\"\n\"A=\"2\"\n", u"A", Expected{REG_SZ, Units(u"1")}},
+                    FormatCase{"name without equals skips the line", "\"A\"=\"1\"\n\"A\" \"2\"\n",
+                               u"A", Expected{REG_SZ, Units(u"1")}},
+                    FormatCase{"options, comments and other lines are ignored",
+                               "#time=1\n#class=\"x\"\n;\"A\"=\"no\"\nA=\"no\"\n\n\"B\"=\"v\"\n",
+                               u"A", std::nullopt},
+                    FormatCase{"CRLF line ends", "\"A\"=\"v\"\r\n\"B\"=\"w\"\r\n", u"B",
+                               Expected{REG_SZ, Units(u"w")}},
+                    FormatCase{"a long line", "\"A\"=\"" + std::string(1 << 20, 'x') + "\"\n", u"A",
+                               Expected{REG_SZ, Units(std::u16string(1 << 20, u'x'))}}));
 
 // Sections: which header a value line belongs to.
 struct SectionCase {
@@ -220,8 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
         SectionCase{"leading white space before a header",
                     File("  \t[Software\\\\Morrowfen\\\\Quillobar\\\\License] 1\n\"V\"=\"x\"\n"),
                     "x"},
-        SectionCase{"values before any header belong to no key",
-                    File("\"V\"=\"x\"\n[Other]\n"), std::nullopt},
+        SectionCase{"values before any header belong to no key", File("\"V\"=\"x\"\n[Other]\n"),
+                    std::nullopt},
         SectionCase{"a continued byte list swallows a header-like line outside the key",
                     File("[Other] 1\n\"B\"=hex:01,\\\n"
                          "[Software\\\\Morrowfen\\\\Quillobar\\\\License] 2\n\"V\"=\"x\"\n"),
@@ -260,18 +259,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "WINE REGISTRY Version 2\r\n"
                     "[Software\\\\Morrowfen\\\\Quillobar\\\\License]\r\n\"V\"=\"x\"\r\n",
                     "x"},
-        SectionCase{"truncated inside the key's header",
-                    File("[Software\\\\Morrowfen\\\\Quill"), std::nullopt},
+        SectionCase{"truncated inside the key's header", File("[Software\\\\Morrowfen\\\\Quill"),
+                    std::nullopt},
         SectionCase{"binary bytes", std::string("\0\x01[\x80\n[\n\\\n\"", 10), std::nullopt}));
 
 TEST(UserRegKeyNames, RootAndTrailingBackslashInTheRequest) {
-    const std::string file =
-        File("[] 1\n\"V\"=\"root\"\n[Software\\\\Morrowfen\\\\Quillobar\\\\License]\n"
-             "\"V\"=\"x\"\n");
+    const std::string file = File(
+        "[] 1\n\"V\"=\"root\"\n[Software\\\\Morrowfen\\\\Quillobar\\\\License]\n"
+        "\"V\"=\"x\"\n");
     const auto root = FindUserRegValue(file, u"", u"V");
     ASSERT_TRUE(root);
     EXPECT_EQ(root->data, Units(u"root"));
-    const auto trailing = FindUserRegValue(file, u"Software\\Morrowfen\\Quillobar\\License\\", u"V");
+    const auto trailing =
+        FindUserRegValue(file, u"Software\\Morrowfen\\Quillobar\\License\\", u"V");
     ASSERT_TRUE(trailing);
     EXPECT_EQ(trailing->data, Units(u"x"));
 }

@@ -2,6 +2,12 @@
 // command to its end. Standard output is captured; standard error passes through.
 #pragma once
 
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,12 +17,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <stdexcept>
-#include <string>
-#include <tuple>
-#include <vector>
 
 extern char** environ;
 
@@ -37,7 +37,8 @@ inline std::pair<pid_t, int> SpawnCapturingOutput(const std::vector<std::string>
     }
     arguments.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, arguments[0], &actions, nullptr, arguments.data(), environ);
+    const int spawned =
+        posix_spawn(&pid, arguments[0], &actions, nullptr, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(output[1]);
     if (spawned != 0) {

@@ -9,11 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "ApiBaseUrlOverride.h"
-#include "SendTerminalInfo.h"
-#include "headless_message_box.h"
-#include "WinePrefix.h"
 #include "ChildProcess.h"
+#include "SendTerminalInfo.h"
 #include "TempFolder.h"
+#include "WinePrefix.h"
+#include "headless_message_box.h"
 
 namespace terminal_api {
 namespace {
@@ -45,10 +45,15 @@ protected:
 
     void StartServer(std::vector<std::string> extra = {}) {
         const unsigned short port = testing::FreePort();
-        std::vector<std::string> argv = {kBinary, "--port", std::to_string(port),
-                                         "--cert", kPki + "/localhost.pem",
-                                         "--key", kPki + "/localhost.key",
-                                         "--database", Database()};
+        std::vector<std::string> argv = {kBinary,
+                                         "--port",
+                                         std::to_string(port),
+                                         "--cert",
+                                         kPki + "/localhost.pem",
+                                         "--key",
+                                         kPki + "/localhost.key",
+                                         "--database",
+                                         Database()};
         argv.insert(argv.end(), extra.begin(), extra.end());
         m_server = std::make_unique<testing::ServerProcess>(argv);
         tallyvane::testing::SetApiBaseUrl("https://localhost:" + std::to_string(port) + "/api/");
@@ -57,15 +62,17 @@ protected:
     std::string Database() const { return (m_folder.path() / "received.sqlite3").string(); }
 
     nlohmann::json Received() {
-        const auto listed = testing::RunCommand({kBinary, "list", "--json", "--database", Database()});
+        const auto listed =
+            testing::RunCommand({kBinary, "list", "--json", "--database", Database()});
         EXPECT_EQ(listed.exit_code, 0);
         return nlohmann::json::parse(listed.output);
     }
 
     static nlohmann::json RegistryValuesAsUtf8() {
-        return {{"Account", "A-1234"},  {"AccountName", "山田 太郎"}, {"SubscriptionType", ""},
-                {"Tech", "%HOME%\\tech \"quoted\""}, {"TechInfo", "none"},
-                {"Term", "2027-03-31"}, {"TimeStamp", "1797385699"}};
+        return {{"Account", "A-1234"},      {"AccountName", "山田 太郎"},
+                {"SubscriptionType", ""},   {"Tech", "%HOME%\\tech \"quoted\""},
+                {"TechInfo", "none"},       {"Term", "2027-03-31"},
+                {"TimeStamp", "1797385699"}};
     }
 
     tallyvane::testing::WinePrefix m_prefix;
@@ -93,8 +100,9 @@ TEST_F(SendToTerminalApi, ForcedServiceUnavailableShowsTheErrorBox) {
     SendTerminalInfo();
 
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
-    EXPECT_EQ(m_boxes.Boxes()[0].text,
-              u"端末情報の送信中にエラーが発生しました\nしばらくしてから、再度[実行]をお願いします");
+    EXPECT_EQ(
+        m_boxes.Boxes()[0].text,
+        u"端末情報の送信中にエラーが発生しました\nしばらくしてから、再度[実行]をお願いします");
     EXPECT_EQ(m_boxes.Boxes()[0].type, MB_OK | MB_ICONERROR);
     // The server did get the whole document; only its answer was a failure.
     const nlohmann::json received = Received();

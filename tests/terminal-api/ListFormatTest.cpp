@@ -1,7 +1,6 @@
-#include "ListFormat.h"
-
 #include <gtest/gtest.h>
 
+#include "ListFormat.h"
 #include "SampleDocument.h"
 
 namespace terminal_api {
@@ -15,12 +14,15 @@ ReceivedRecord Record(std::int64_t id, const nlohmann::json& document) {
 }
 
 TEST(ListFormat, TableAlignsWideCharactersAndEscapesControls) {
-    const std::string table =
-        FormatTable({Record(2, SampleDocument("B", "x")), Record(1, SampleDocument("A", "two\nlines"))});
+    const std::string table = FormatTable(
+        {Record(2, SampleDocument("B", "x")), Record(1, SampleDocument("A", "two\nlines"))});
     const std::string expected =
-        "id  received_at               peer       status  Account  AccountName  SubscriptionType  Tech        TechInfo  Term        TimeStamp\n"
-        "2   2026-12-16T02:13:02.847Z  127.0.0.1  200     B        山田 太郎                      x           none      2027-03-31  1797385699\n"
-        "1   2026-12-16T02:13:02.847Z  127.0.0.1  200     A        山田 太郎                      two\\nlines  none      2027-03-31  1797385699\n";
+        "id  received_at               peer       status  Account  AccountName  SubscriptionType  "
+        "Tech        TechInfo  Term        TimeStamp\n"
+        "2   2026-12-16T02:13:02.847Z  127.0.0.1  200     B        山田 太郎                      "
+        "x           none      2027-03-31  1797385699\n"
+        "1   2026-12-16T02:13:02.847Z  127.0.0.1  200     A        山田 太郎                      "
+        "two\\nlines  none      2027-03-31  1797385699\n";
     EXPECT_EQ(table, expected);
 }
 

@@ -1,7 +1,6 @@
-#include "ReceivedStore.h"
-
 #include <gtest/gtest.h>
 
+#include "ReceivedStore.h"
 #include "SampleDocument.h"
 #include "TempFolder.h"
 
@@ -36,7 +35,8 @@ TEST(ReceivedStore, KeepsDocumentsExactlyAndListsNewestFirst) {
 TEST(ReceivedStore, ReopeningKeepsWhatWasStored) {
     testing::TempFolder folder;
     const std::string file = (folder.path() / "received.sqlite3").string();
-    ReceivedStore(file, ReceivedStore::Access::ReadWrite).Add(SampleDocument("kept", "x"), "p", 200);
+    ReceivedStore(file, ReceivedStore::Access::ReadWrite)
+        .Add(SampleDocument("kept", "x"), "p", 200);
     ReceivedStore again(file, ReceivedStore::Access::ReadWrite);
     again.Add(SampleDocument("added", "x"), "p", 200);
     const auto records = again.NewestFirst();
@@ -46,8 +46,9 @@ TEST(ReceivedStore, ReopeningKeepsWhatWasStored) {
 
 TEST(ReceivedStore, ReadOnlyOpenOfAMissingFileFails) {
     testing::TempFolder folder;
-    EXPECT_THROW(ReceivedStore((folder.path() / "absent").string(), ReceivedStore::Access::ReadOnly),
-                 std::runtime_error);
+    EXPECT_THROW(
+        ReceivedStore((folder.path() / "absent").string(), ReceivedStore::Access::ReadOnly),
+        std::runtime_error);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "RequestJudge.h"
-
 #include <gtest/gtest.h>
+
+#include "RequestJudge.h"
 
 namespace terminal_api {
 namespace {
@@ -12,9 +12,7 @@ constexpr const char* kSevenMembers =
     "%22SubscriptionType%22:%22pro%22,%22Tech%22:%22%22,%22TechInfo%22:%22none%22,"
     "%22Term%22:%222027-03-31%22,%22TimeStamp%22:%221797385699%22%7D";
 
-std::string WithMembers(const std::string& members) {
-    return "%7B" + members + "%7D";
-}
+std::string WithMembers(const std::string& members) { return "%7B" + members + "%7D"; }
 
 const std::string kSixMembers =
     "%22Account%22:%22a%22,%22AccountName%22:%22b%22,%22SubscriptionType%22:%22c%22,"
@@ -44,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, JudgeParamTable,
     ::testing::Values(
         ParamCase{"SevenStrings", kSevenMembers, 200, ""},
-        ParamCase{"MembersInAnyOrder",
-                  WithMembers("%22TimeStamp%22:%22g%22," + kSixMembers), 200, ""},
+        ParamCase{"MembersInAnyOrder", WithMembers("%22TimeStamp%22:%22g%22," + kSixMembers), 200,
+                  ""},
         ParamCase{"LowercaseHexDigits",
                   "%7b%22Account%22:%22a%22,%22AccountName%22:%22b%22,%22SubscriptionType%22:"
                   "%22c%22,%22Tech%22:%22d%22,%22TechInfo%22:%22e%22,%22Term%22:%22f%22,"
@@ -60,10 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "member \"TimeStamp\" is missing"},
         ParamCase{"KeyInOtherCase", WithMembers(kSixMembers + ",%22Timestamp%22:%22g%22"), 400,
                   "member \"TimeStamp\" is missing"},
-        ParamCase{"NumberInsteadOfString", WithMembers(kSixMembers + ",%22TimeStamp%22:17"),
-                  400, "member \"TimeStamp\" is not a string"},
-        ParamCase{"NullInsteadOfString", WithMembers(kSixMembers + ",%22TimeStamp%22:null"),
-                  400, "member \"TimeStamp\" is not a string"},
+        ParamCase{"NumberInsteadOfString", WithMembers(kSixMembers + ",%22TimeStamp%22:17"), 400,
+                  "member \"TimeStamp\" is not a string"},
+        ParamCase{"NullInsteadOfString", WithMembers(kSixMembers + ",%22TimeStamp%22:null"), 400,
+                  "member \"TimeStamp\" is not a string"},
         ParamCase{"RepeatedMember",
                   WithMembers(kSixMembers + ",%22TimeStamp%22:%22g%22,%22Term%22:%22f%22"), 400,
                   "member \"Term\" appears twice"},
@@ -76,11 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParamCase{"InvalidUtf8AfterDecoding",
                   WithMembers(kSixMembers + ",%22TimeStamp%22:%22%FF%22"), 400,
                   "param is not UTF-8 after decoding"},
-        ParamCase{"OverlongUtf8", WithMembers(kSixMembers + ",%22TimeStamp%22:%22%C0%AF%22"),
-                  400, "param is not UTF-8 after decoding"},
-        ParamCase{"EncodedSurrogate",
-                  WithMembers(kSixMembers + ",%22TimeStamp%22:%22%ED%A0%80%22"), 400,
+        ParamCase{"OverlongUtf8", WithMembers(kSixMembers + ",%22TimeStamp%22:%22%C0%AF%22"), 400,
                   "param is not UTF-8 after decoding"},
+        ParamCase{"EncodedSurrogate", WithMembers(kSixMembers + ",%22TimeStamp%22:%22%ED%A0%80%22"),
+                  400, "param is not UTF-8 after decoding"},
         ParamCase{"TruncatedJson", "%7B%22Account%22:%22a%22", 400, "param is not JSON"},
         ParamCase{"TrailingGarbage", std::string(kSevenMembers) + "x", 400, "param is not JSON"},
         ParamCase{"ArrayInsteadOfObject", "%5B%5D", 400, "document is not a JSON object"},
@@ -105,7 +102,8 @@ TEST(JudgeParam, OddKeysStayOutOfTheReason) {
 
 TEST(PercentDecode, DecodesEscapesAndKeepsLiterals) {
     EXPECT_EQ(PercentDecode(""), "");
-    EXPECT_EQ(PercentDecode("%00%41a~:/?#[]@!$&'()*+,;="), std::string("\0Aa~:/?#[]@!$&'()*+,;=", 22));
+    EXPECT_EQ(PercentDecode("%00%41a~:/?#[]@!$&'()*+,;="),
+              std::string("\0Aa~:/?#[]@!$&'()*+,;=", 22));
     EXPECT_EQ(PercentDecode("%E3%83%86"), "テ");
     EXPECT_EQ(PercentDecode("%"), std::nullopt);
     EXPECT_EQ(PercentDecode("%4"), std::nullopt);
@@ -113,7 +111,8 @@ TEST(PercentDecode, DecodesEscapesAndKeepsLiterals) {
 }
 
 TEST(IsValidUtf8, BoundariesOfEachLength) {
-    EXPECT_TRUE(IsValidUtf8("\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"));
+    EXPECT_TRUE(IsValidUtf8(
+        "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"));
     EXPECT_FALSE(IsValidUtf8("\xC1\xBF"));          // overlong U+007F
     EXPECT_FALSE(IsValidUtf8("\xE0\x9F\xBF"));      // overlong U+07FF
     EXPECT_FALSE(IsValidUtf8("\xF0\x8F\xBF\xBF"));  // overlong U+FFFF

@@ -8,8 +8,9 @@
 namespace terminal_api::testing {
 
 inline nlohmann::json SampleDocument(const std::string& account, const std::string& tech) {
-    return {{"Account", account},  {"AccountName", "山田 太郎"}, {"SubscriptionType", ""},
-            {"Tech", tech},        {"TechInfo", "none"},       {"Term", "2027-03-31"},
+    return {{"Account", account},       {"AccountName", "山田 太郎"},
+            {"SubscriptionType", ""},   {"Tech", tech},
+            {"TechInfo", "none"},       {"Term", "2027-03-31"},
             {"TimeStamp", "1797385699"}};
 }
 

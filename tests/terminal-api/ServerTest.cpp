@@ -38,12 +38,9 @@ std::string Encode(const std::string& text) {
 }
 
 nlohmann::json Document(const std::string& account) {
-    return {{"Account", account},
-            {"AccountName", "山田 太郎"},
-            {"SubscriptionType", ""},
-            {"Tech", "%HOME%\\tech \"quoted\"\nnext line"},
-            {"TechInfo", "none"},
-            {"Term", "2027-03-31"},
+    return {{"Account", account},       {"AccountName", "山田 太郎"},
+            {"SubscriptionType", ""},   {"Tech", "%HOME%\\tech \"quoted\"\nnext line"},
+            {"TechInfo", "none"},       {"Term", "2027-03-31"},
             {"TimeStamp", "1797385699"}};
 }
 
@@ -56,10 +53,15 @@ struct Answer {
 class TerminalApiServer : public ::testing::Test {
 protected:
     void Start(std::vector<std::string> extra = {}) {
-        std::vector<std::string> argv = {kBinary,          "--port",     std::to_string(m_port),
-                                         "--cert",         kPki + "/localhost.pem",
-                                         "--key",          kPki + "/localhost.key",
-                                         "--database",     Database()};
+        std::vector<std::string> argv = {kBinary,
+                                         "--port",
+                                         std::to_string(m_port),
+                                         "--cert",
+                                         kPki + "/localhost.pem",
+                                         "--key",
+                                         kPki + "/localhost.key",
+                                         "--database",
+                                         Database()};
         argv.insert(argv.end(), extra.begin(), extra.end());
         m_server = std::make_unique<testing::ServerProcess>(argv);
     }
@@ -89,7 +91,8 @@ protected:
     }
 
     nlohmann::json ListJson() {
-        const auto listed = testing::RunCommand({kBinary, "list", "--json", "--database", Database()});
+        const auto listed =
+            testing::RunCommand({kBinary, "list", "--json", "--database", Database()});
         EXPECT_EQ(listed.exit_code, 0);
         return nlohmann::json::parse(listed.output);
     }
@@ -170,8 +173,7 @@ TEST_F(TerminalApiServer, SurvivesAnEndlessHeaderWithoutBufferingIt) {
     try {
         const Answer answer = Post(std::string(kHeader, 'a'));
         EXPECT_NE(answer.status, 200);
-    } catch (const web::http::http_exception&) {
-    }
+    } catch (const web::http::http_exception&) {}
     EXPECT_LT(PeakMemory(m_server->Pid()), kHeader / 2);
     EXPECT_EQ(Post(Encode(Document("after").dump())).status, 200);
     EXPECT_EQ(m_server->Stop(), 0);
@@ -199,7 +201,8 @@ TEST_F(TerminalApiServer, StoresWhatWasSentAndListsNewestFirst) {
 
     // The server's own output names requests and outcomes, never a license value.
     EXPECT_EQ(m_server->Stop(), 0);
-    EXPECT_NE(m_server->Output().find("POST /api/tallyvane from 127.0.0.1: 200"), std::string::npos);
+    EXPECT_NE(m_server->Output().find("POST /api/tallyvane from 127.0.0.1: 200"),
+              std::string::npos);
     EXPECT_EQ(m_server->Output().find("A-first"), std::string::npos);
     EXPECT_EQ(m_server->Output().find("1797385699"), std::string::npos);
 }
@@ -215,9 +218,9 @@ TEST_F(TerminalApiServer, ForcedStatusAnswersAcceptedDocumentsAndStoresThem) {
 }
 
 TEST_F(TerminalApiServer, RefusesToStartWithoutItsCertificate) {
-    const auto result = testing::RunCommand(
-        {kBinary, "--port", std::to_string(m_port), "--cert", kPki + "/absent.pem", "--key",
-         kPki + "/localhost.key", "--database", Database()});
+    const auto result = testing::RunCommand({kBinary, "--port", std::to_string(m_port), "--cert",
+                                             kPki + "/absent.pem", "--key", kPki + "/localhost.key",
+                                             "--database", Database()});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.output.find("listening"), std::string::npos);
 }
@@ -231,9 +234,10 @@ TEST(TerminalApiList, MissingDatabaseListsNothing) {
 }
 
 TEST(TerminalApiOptions, BadCommandLineIsAUsageError) {
-    for (const std::vector<std::string>& argv :
-         {std::vector<std::string>{kBinary, "--port", "0"}, {kBinary, "--status", "abc"},
-          {kBinary, "list", "--port", "1"}, {kBinary, "--bogus"}}) {
+    for (const std::vector<std::string>& argv : {std::vector<std::string>{kBinary, "--port", "0"},
+                                                 {kBinary, "--status", "abc"},
+                                                 {kBinary, "list", "--port", "1"},
+                                                 {kBinary, "--bogus"}}) {
         EXPECT_EQ(testing::RunCommand(argv).exit_code, 2) << argv[1];
     }
 }

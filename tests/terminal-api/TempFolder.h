@@ -11,7 +11,8 @@ namespace terminal_api::testing {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "terminal-api-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "terminal-api-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::system_error(errno, std::generic_category(), "mkdtemp");
         }

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cwchar>
+
 #include <locale.h>
 
 #include "RequestJudge.h"
@@ -87,8 +88,8 @@ std::string FormatTable(const std::vector<ReceivedRecord>& records) {
         rows.front().push_back(name);
     }
     for (const auto& record : records) {
-        std::vector<std::string> row = {std::to_string(record.id), record.received_at,
-                                        record.peer, std::to_string(record.status)};
+        std::vector<std::string> row = {std::to_string(record.id), record.received_at, record.peer,
+                                        std::to_string(record.status)};
         for (const char* name : kDocumentMembers) {
             row.push_back(EscapeControls(record.document.at(name).get<std::string>()));
         }

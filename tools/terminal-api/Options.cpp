@@ -20,8 +20,8 @@ const char* const kUsage =
 
 namespace {
 
-unsigned long ParseNumber(const std::string& option, const std::string& text,
-                          unsigned long minimum, unsigned long maximum) {
+unsigned long ParseNumber(const std::string& option, const std::string& text, unsigned long minimum,
+                          unsigned long maximum) {
     char* end = nullptr;
     const unsigned long value = std::strtoul(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || text[0] == '-' || value < minimum || value > maximum) {
@@ -47,8 +47,8 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     options.max_header_bytes = kDefaultMaxHeaderBytes;
     std::size_t next = 0;
     if (next < arguments.size() && (arguments[next] == "serve" || arguments[next] == "list")) {
-        options.command = arguments[next] == "list" ? Options::Command::List
-                                                    : Options::Command::Serve;
+        options.command =
+            arguments[next] == "list" ? Options::Command::List : Options::Command::Serve;
         ++next;
     }
     const bool listing = options.command == Options::Command::List;
@@ -62,10 +62,10 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
             options.json = true;
             continue;
         }
-        const bool takes_value = option == "--database" ||
-                                 (!listing && (option == "--port" || option == "--cert" ||
-                                               option == "--key" || option == "--status" ||
-                                               option == "--max-header-bytes"));
+        const bool takes_value =
+            option == "--database" ||
+            (!listing && (option == "--port" || option == "--cert" || option == "--key" ||
+                          option == "--status" || option == "--max-header-bytes"));
         if (!takes_value) {
             throw std::invalid_argument("unknown argument: " + option);
         }
@@ -82,7 +82,8 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         } else if (option == "--key") {
             options.key = value;
         } else if (option == "--status") {
-            options.forced_status = static_cast<unsigned short>(ParseNumber(option, value, 100, 599));
+            options.forced_status =
+                static_cast<unsigned short>(ParseNumber(option, value, 100, 599));
         } else {
             // Well below the connection's cap on unanswered bytes, so that a header over
             // the limit is still read whole and answered with 431.

@@ -28,9 +28,8 @@ Verdict Reject(unsigned short status, std::string reason) {
 
 // Keys come from the client; keep them out of the reason when they are long or odd.
 std::string QuotedKey(const std::string& key) {
-    const bool printable = std::all_of(key.begin(), key.end(), [](unsigned char c) {
-        return c >= 0x20 && c < 0x7f;
-    });
+    const bool printable =
+        std::all_of(key.begin(), key.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7f; });
     if (!printable || key.size() > 40) {
         return "(a key of " + std::to_string(key.size()) + " bytes)";
     }

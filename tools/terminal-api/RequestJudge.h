@@ -29,8 +29,8 @@ struct RequestFacts {
 
 struct Verdict {
     unsigned short status = 0;
-    std::string reason;                       // short plain text for any answer but 200
-    std::optional<nlohmann::json> document;   // set only when accepted
+    std::string reason;                      // short plain text for any answer but 200
+    std::optional<nlohmann::json> document;  // set only when accepted
 };
 
 // Percent-decoding of the "param" value. Only the RFC 3986 unreserved and reserved

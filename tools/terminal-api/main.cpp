@@ -1,12 +1,12 @@
 // terminal-api: a local stand-in for the maker's terminal web API, for development.
-#include <pthread.h>
-#include <signal.h>
-
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <pthread.h>
+#include <signal.h>
 
 #include "ApiServer.h"
 #include "ListFormat.h"
@@ -42,8 +42,8 @@ int Serve(const Options& options) {
         std::filesystem::create_directories(folder);
     }
     ReceivedStore store(options.database, ReceivedStore::Access::ReadWrite);
-    ServerSettings settings{options.port, options.certificate, options.key,
-                            options.forced_status, options.max_header_bytes};
+    ServerSettings settings{options.port, options.certificate, options.key, options.forced_status,
+                            options.max_header_bytes};
     {
         ApiServer server(settings, store);
         std::cout << "listening on https://127.0.0.1:" << options.port << "/api/tallyvane"

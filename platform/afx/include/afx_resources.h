@@ -3,8 +3,8 @@
 #pragma once
 
 #include <span>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include <winuser.h>
 

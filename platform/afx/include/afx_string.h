@@ -1,10 +1,11 @@
 // The framework's UTF-16 string, as far as the tool uses it.
 #pragma once
 
+#include <windows_types.h>
+
 #include <string>
 
 #include <oleauto.h>
-#include <windows_types.h>
 
 class CStringW {
 public:

@@ -25,10 +25,11 @@ struct CRuntimeClass {
 #define DECLARE_DYNCREATE(class_name) \
 public:                               \
     static CRuntimeClass* GetThisClass();
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                   \
-    CRuntimeClass* class_name::GetThisClass() {                                            \
-        static CRuntimeClass runtimeClass{#class_name, []() -> CObject* { return new class_name; }}; \
-        return &runtimeClass;                                                              \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                \
+    CRuntimeClass* class_name::GetThisClass() {                                         \
+        static CRuntimeClass runtimeClass{#class_name,                                  \
+                                          []() -> CObject* { return new class_name; }}; \
+        return &runtimeClass;                                                           \
     }
 
 class CObject {
@@ -46,9 +47,9 @@ protected:
 // How a handler is called.
 enum AfxSig : UINT {
     AfxSig_end = 0,
-    AfxSig_vv,     // void Handler()
-    AfxSig_hv,     // HCURSOR Handler()
-    AfxSigCmd_v,   // void Handler() for a command or a control notification
+    AfxSig_vv,    // void Handler()
+    AfxSig_hv,    // HCURSOR Handler()
+    AfxSigCmd_v,  // void Handler() for a command or a control notification
 };
 
 union AfxHandler {
@@ -72,6 +73,8 @@ struct AFX_MSGMAP {
 
 inline constexpr UINT CN_COMMAND = 0;  // a command from a menu, accelerator or the dialog keys
 
+// The map macros are laid out by hand: an entry a line, as the maps that use them read.
+// clang-format off
 #define DECLARE_MESSAGE_MAP()                         \
 protected:                                            \
     static const AFX_MSGMAP* GetThisMessageMap();     \
@@ -104,6 +107,7 @@ protected:                                            \
 #define ON_WM_QUERYDRAGICON() \
     {WM_QUERYDRAGICON, 0, 0, 0, AfxSig_hv, \
      {.hv = static_cast<HCURSOR (CCmdTarget::*)()>(&ThisClass::OnQueryDragIcon)}},
+// clang-format on
 
 // ---- Command targets, threads, the application ----------------------------------------------
 

@@ -1,10 +1,10 @@
 // WideCharToMultiByte for CP_UTF8: UTF-16 to UTF-8.
 #pragma once
 
+#include <windows_types.h>
+
 #include <string>
 #include <string_view>
-
-#include <windows_types.h>
 
 inline constexpr UINT CP_UTF8 = 65001;
 

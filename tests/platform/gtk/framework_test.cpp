@@ -2,13 +2,14 @@
 // test application object. Keys are delivered as GDK events to the dialog's window.
 #include <windows_types.h>
 
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <gtk/gtk.h>
 
 #include <afx_message_box.h>
 #include <afxdialogex.h>
@@ -39,7 +40,8 @@ TestApp testApp;
 class ScriptedDialog : public CDialogEx {
 public:
     using Script = std::function<void(ScriptedDialog&)>;
-    explicit ScriptedDialog(Script script, UINT id = kTemplate) : CDialogEx(id), script_(std::move(script)) {}
+    explicit ScriptedDialog(Script script, UINT id = kTemplate)
+        : CDialogEx(id), script_(std::move(script)) {}
 
     int runs = 0;
     GtkWidget* Window() const { return GTK_WIDGET(m_hWnd); }
@@ -50,12 +52,15 @@ protected:
         CDialogEx::OnInitDialog();
         HICON icon = AfxGetApp()->LoadIcon(kIcon);
         SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        g_signal_connect(Window(), "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                             g_idle_add(+[](gpointer dialog) -> gboolean {
-                                 auto* d = static_cast<ScriptedDialog*>(dialog);
-                                 d->script_(*d);
-                                 return G_SOURCE_REMOVE;
-                             }, self);
+        g_signal_connect(Window(), "map-event",
+                         G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                             g_idle_add(
+                                 +[](gpointer dialog) -> gboolean {
+                                     auto* d = static_cast<ScriptedDialog*>(dialog);
+                                     d->script_(*d);
+                                     return G_SOURCE_REMOVE;
+                                 },
+                                 self);
                              return FALSE;
                          }),
                          this);
@@ -107,7 +112,9 @@ void Press(GtkWidget* window, guint keyval, guint state = 0) {
     event->key.time = GDK_CURRENT_TIME;
     GdkKeymapKey* keys = nullptr;
     gint count = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count) && count) {
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
+                                          &count) &&
+        count) {
         event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
     }
     g_free(keys);
@@ -119,7 +126,8 @@ void Press(GtkWidget* window, guint keyval, guint state = 0) {
 std::vector<GtkWidget*> Controls(GtkWidget* window) {
     std::vector<GtkWidget*> controls;
     GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_bin_get_child(GTK_BIN(window))));
-    for (GList* item = children; item; item = item->next) controls.push_back(GTK_WIDGET(item->data));
+    for (GList* item = children; item; item = item->next)
+        controls.push_back(GTK_WIDGET(item->data));
     g_list_free(children);
     return controls;  // template order: Run, Exit, the instruction text
 }
@@ -141,8 +149,9 @@ BaseUnits MeasureBaseUnits(const char* family, int pixels) {
     int width = 0;
     pango_layout_get_pixel_size(layout, &width, nullptr);
     PangoFontMetrics* metrics = pango_context_get_metrics(context, font, nullptr);
-    const BaseUnits units{(width / 26 + 1) / 2, PANGO_PIXELS(pango_font_metrics_get_ascent(metrics)) +
-                                                      PANGO_PIXELS(pango_font_metrics_get_descent(metrics))};
+    const BaseUnits units{(width / 26 + 1) / 2,
+                          PANGO_PIXELS(pango_font_metrics_get_ascent(metrics)) +
+                              PANGO_PIXELS(pango_font_metrics_get_descent(metrics))};
     pango_font_metrics_unref(metrics);
     g_object_unref(layout);
     pango_font_description_free(font);
@@ -152,7 +161,8 @@ BaseUnits MeasureBaseUnits(const char* family, int pixels) {
 
 // The name of the icon shown beside the box's text, or "" when there is none.
 std::string BoxIconName(GtkWidget* box) {
-    GtkWidget* row = gtk_widget_get_parent(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box)));
+    GtkWidget* row =
+        gtk_widget_get_parent(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box)));
     std::string name;
     GList* children = gtk_container_get_children(GTK_CONTAINER(row));
     for (GList* item = children; item; item = item->next) {
@@ -183,21 +193,23 @@ TEST_F(Framework, BuildsTheDialogFromItsTemplateInDialogUnitsOfAJapaneseGothic) 
         // "MS UI Gothic" is not installed; fontconfig gives the Japanese Gothic in its place.
         GtkWidget* text = Controls(window).at(2);
         PangoFontDescription* font = nullptr;
-        gtk_style_context_get(gtk_widget_get_style_context(text), GTK_STATE_FLAG_NORMAL, "font", &font, nullptr);
+        gtk_style_context_get(gtk_widget_get_style_context(text), GTK_STATE_FLAG_NORMAL, "font",
+                              &font, nullptr);
         ASSERT_NE(font, nullptr);
         EXPECT_STREQ(pango_font_description_get_family(font), "IPAGothic");
         // CSS gives the size in points of the screen's resolution.
         const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
         const double size = pango_font_description_get_size(font) / double(PANGO_SCALE);
-        const int pixels = pango_font_description_get_size_is_absolute(font) ? int(size + 0.5)
-                                                                              : int(size * dpi / 72 + 0.5);
+        const int pixels = pango_font_description_get_size_is_absolute(font)
+                               ? int(size + 0.5)
+                               : int(size * dpi / 72 + 0.5);
         EXPECT_EQ(pixels, 12);  // 9 points at 96 dpi
         const BaseUnits units = MeasureBaseUnits("IPAGothic", pixels);
         pango_font_description_free(font);
 
         auto px = [&](int x, int y, int cx, int cy) {
-            return GdkRectangle{MulDiv(x, units.x, 4), MulDiv(y, units.y, 8), MulDiv(cx, units.x, 4),
-                                MulDiv(cy, units.y, 8)};
+            return GdkRectangle{MulDiv(x, units.x, 4), MulDiv(y, units.y, 8),
+                                MulDiv(cx, units.x, 4), MulDiv(cy, units.y, 8)};
         };
         auto expectAt = [](GtkWidget* widget, GdkRectangle want) {
             GtkAllocation got;
@@ -233,15 +245,18 @@ TEST_F(Framework, BuildsTheDialogFromItsTemplateInDialogUnitsOfAJapaneseGothic) 
         EXPECT_LE(height, MulDiv(31, units.y, 8));
         const char* utf8 = pango_layout_get_text(layout);
         for (int i = 0; i < pango_layout_get_line_count(layout); ++i) {
-            const std::string start(utf8 + pango_layout_get_line_readonly(layout, i)->start_index, 3);
+            const std::string start(utf8 + pango_layout_get_line_readonly(layout, i)->start_index,
+                                    3);
             EXPECT_NE(start, "、") << "line " << i;
             EXPECT_NE(start, "。") << "line " << i;
         }
 
-        // The icon: the 32-bit pictures of group 128 up to 48 pixels, offered to the window manager.
+        // The icon: the 32-bit pictures of group 128 up to 48 pixels, offered to the window
+        // manager.
         GList* icons = gtk_window_get_icon_list(GTK_WINDOW(window));
         std::vector<int> sizes;
-        for (GList* item = icons; item; item = item->next) sizes.push_back(gdk_pixbuf_get_width(GDK_PIXBUF(item->data)));
+        for (GList* item = icons; item; item = item->next)
+            sizes.push_back(gdk_pixbuf_get_width(GDK_PIXBUF(item->data)));
         g_list_free(icons);
         EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48}));
         d.EndDialog(IDCANCEL);
@@ -305,10 +320,12 @@ TEST_F(Framework, APaintHandlerThatDrawsByItselfReplacesTheDefaultPaint) {
         ASSERT_GT(d.paints, 0);
         const int width = gtk_widget_get_allocated_width(window);
         const int height = gtk_widget_get_allocated_height(window);
-        GdkPixbuf* picture = gdk_pixbuf_get_from_window(gtk_widget_get_window(window), 0, 0, width, height);
+        GdkPixbuf* picture =
+            gdk_pixbuf_get_from_window(gtk_widget_get_window(window), 0, 0, width, height);
         ASSERT_NE(picture, nullptr);
         auto pixel = [&](int x, int y) {
-            const guchar* p = gdk_pixbuf_get_pixels(picture) + y * gdk_pixbuf_get_rowstride(picture) +
+            const guchar* p = gdk_pixbuf_get_pixels(picture) +
+                              y * gdk_pixbuf_get_rowstride(picture) +
                               x * gdk_pixbuf_get_n_channels(picture);
             return std::tuple<int, int, int>(p[0], p[1], p[2]);
         };
@@ -346,8 +363,10 @@ TEST_F(Framework, MessageBoxIsAModalGtkBoxOwnedByTheMainWindow) {
         std::function<void(GtkWidget*)> close;
     };
     const Closer closers[] = {
-        {"OK button", [](GtkWidget* box) {
-             gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK)));
+        {"OK button",
+         [](GtkWidget* box) {
+             gtk_button_clicked(
+                 GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK)));
          }},
         {"Enter", [](GtkWidget* box) { Press(box, GDK_KEY_Return); }},
         {"Esc", [](GtkWidget* box) { Press(box, GDK_KEY_Escape); }},
@@ -361,33 +380,39 @@ TEST_F(Framework, MessageBoxIsAModalGtkBoxOwnedByTheMainWindow) {
                 const Closer* closer;
                 bool checked = false;
             } seen{d.Window(), &closer};
-            g_timeout_add(50, +[](gpointer data) -> gboolean {
-                auto* s = static_cast<Seen*>(data);
-                GList* windows = gtk_window_list_toplevels();
-                GtkWidget* box = nullptr;
-                for (GList* item = windows; item; item = item->next) {
-                    if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
-                        box = GTK_WIDGET(item->data);
+            g_timeout_add(
+                50,
+                +[](gpointer data) -> gboolean {
+                    auto* s = static_cast<Seen*>(data);
+                    GList* windows = gtk_window_list_toplevels();
+                    GtkWidget* box = nullptr;
+                    for (GList* item = windows; item; item = item->next) {
+                        if (GTK_IS_MESSAGE_DIALOG(item->data) &&
+                            gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
+                            box = GTK_WIDGET(item->data);
+                        }
                     }
-                }
-                g_list_free(windows);
-                if (!box) return G_SOURCE_CONTINUE;
-                EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(box)), "Tallyvane");
-                EXPECT_EQ(GTK_WIDGET(gtk_window_get_transient_for(GTK_WINDOW(box))), s->owner);
-                EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(box)));
-                gchar* text = nullptr;
-                GtkMessageType type = GTK_MESSAGE_OTHER;
-                g_object_get(box, "text", &text, "message-type", &type, nullptr);
-                EXPECT_STREQ(text, "送信に失敗しました\n再度[実行]を");
-                EXPECT_EQ(type, GTK_MESSAGE_ERROR);
-                EXPECT_EQ(BoxIconName(box), "dialog-error");
-                g_free(text);
-                EXPECT_NE(gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK), nullptr);
-                s->closer->close(box);
-                s->checked = true;
-                return G_SOURCE_REMOVE;
-            }, &seen);
-            EXPECT_EQ(AfxMessageBox(u"送信に失敗しました\n再度[実行]を", MB_OK | MB_ICONERROR, 0), IDOK);
+                    g_list_free(windows);
+                    if (!box) return G_SOURCE_CONTINUE;
+                    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(box)), "Tallyvane");
+                    EXPECT_EQ(GTK_WIDGET(gtk_window_get_transient_for(GTK_WINDOW(box))), s->owner);
+                    EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(box)));
+                    gchar* text = nullptr;
+                    GtkMessageType type = GTK_MESSAGE_OTHER;
+                    g_object_get(box, "text", &text, "message-type", &type, nullptr);
+                    EXPECT_STREQ(text, "送信に失敗しました\n再度[実行]を");
+                    EXPECT_EQ(type, GTK_MESSAGE_ERROR);
+                    EXPECT_EQ(BoxIconName(box), "dialog-error");
+                    g_free(text);
+                    EXPECT_NE(gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK),
+                              nullptr);
+                    s->closer->close(box);
+                    s->checked = true;
+                    return G_SOURCE_REMOVE;
+                },
+                &seen);
+            EXPECT_EQ(AfxMessageBox(u"送信に失敗しました\n再度[実行]を", MB_OK | MB_ICONERROR, 0),
+                      IDOK);
             EXPECT_TRUE(seen.checked);
             d.EndDialog(IDCANCEL);
         });
@@ -401,27 +426,32 @@ TEST_F(Framework, MessageBoxTypeChoosesTheIcon) {
         GtkMessageType type = GTK_MESSAGE_OTHER;
         std::string icon;
     };
-    for (const auto& [type, expected, icon] : {std::tuple{MB_OK | MB_ICONINFORMATION, GTK_MESSAGE_INFO, "dialog-information"},
-                                               std::tuple{MB_OK | MB_ICONERROR, GTK_MESSAGE_ERROR, "dialog-error"}}) {
+    for (const auto& [type, expected, icon] :
+         {std::tuple{MB_OK | MB_ICONINFORMATION, GTK_MESSAGE_INFO, "dialog-information"},
+          std::tuple{MB_OK | MB_ICONERROR, GTK_MESSAGE_ERROR, "dialog-error"}}) {
         Shown shown;
-        g_timeout_add(50, +[](gpointer data) -> gboolean {
-            GList* windows = gtk_window_list_toplevels();
-            for (GList* item = windows; item; item = item->next) {
-                if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
-                    auto* seen = static_cast<Shown*>(data);
-                    g_object_get(item->data, "message-type", &seen->type, nullptr);
-                    seen->icon = BoxIconName(GTK_WIDGET(item->data));
-                    // No main window: the box stands alone, still titled with the application.
-                    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(item->data)), nullptr);
-                    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(item->data)), "Tallyvane");
-                    gtk_window_close(GTK_WINDOW(item->data));
-                    g_list_free(windows);
-                    return G_SOURCE_REMOVE;
+        g_timeout_add(
+            50,
+            +[](gpointer data) -> gboolean {
+                GList* windows = gtk_window_list_toplevels();
+                for (GList* item = windows; item; item = item->next) {
+                    if (GTK_IS_MESSAGE_DIALOG(item->data) &&
+                        gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
+                        auto* seen = static_cast<Shown*>(data);
+                        g_object_get(item->data, "message-type", &seen->type, nullptr);
+                        seen->icon = BoxIconName(GTK_WIDGET(item->data));
+                        // No main window: the box stands alone, still titled with the application.
+                        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(item->data)), nullptr);
+                        EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(item->data)), "Tallyvane");
+                        gtk_window_close(GTK_WINDOW(item->data));
+                        g_list_free(windows);
+                        return G_SOURCE_REMOVE;
+                    }
                 }
-            }
-            g_list_free(windows);
-            return G_SOURCE_CONTINUE;
-        }, &shown);
+                g_list_free(windows);
+                return G_SOURCE_CONTINUE;
+            },
+            &shown);
         EXPECT_EQ(AfxMessageBox(u"端末情報の送信に成功しました\n終了してください", type, 0), IDOK);
         EXPECT_EQ(shown.type, expected);
         EXPECT_EQ(shown.icon, icon);

@@ -1,9 +1,9 @@
 // Asks an X window to close, as a window manager's close button does: a WM_DELETE_WINDOW
 // client message. Usage: x-close-request WINDOW_ID
-#include <X11/Xlib.h>
-
 #include <cstdio>
 #include <cstdlib>
+
+#include <X11/Xlib.h>
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,10 +1,10 @@
 // Saves the picture of an X window (or of the whole screen) as PNG.
 // Usage: x-screenshot OUTPUT.png [WINDOW_ID]
-#include <gdk/gdkx.h>
-#include <gtk/gtk.h>
-
 #include <cstdio>
 #include <cstdlib>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
@@ -16,9 +16,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     GdkDisplay* display = gdk_display_get_default();
-    GdkWindow* window = argc == 3 ? gdk_x11_window_foreign_new_for_display(
-                                        display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)))
-                                  : gdk_get_default_root_window();
+    GdkWindow* window = argc == 3
+                            ? gdk_x11_window_foreign_new_for_display(
+                                  display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)))
+                            : gdk_get_default_root_window();
     if (!window) {
         std::fprintf(stderr, "x-screenshot: no such window\n");
         return 1;

@@ -1,13 +1,13 @@
 #include "WinePrefix.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tallyvane::testing {
 
@@ -28,15 +28,24 @@ std::string HexEscape(char16_t unit, bool pad) {
 
 char NamedEscape(char16_t unit) {
     switch (unit) {
-    case 7: return 'a';
-    case 8: return 'b';
-    case 9: return 't';
-    case 10: return 'n';
-    case 11: return 'v';
-    case 12: return 'f';
-    case 13: return 'r';
-    case 27: return 'e';
-    default: return 0;
+        case 7:
+            return 'a';
+        case 8:
+            return 'b';
+        case 9:
+            return 't';
+        case 10:
+            return 'n';
+        case 11:
+            return 'v';
+        case 12:
+            return 'f';
+        case 13:
+            return 'r';
+        case 27:
+            return 'e';
+        default:
+            return 0;
     }
 }
 
@@ -69,10 +78,11 @@ std::string EscapeRegText(std::u16string_view text, char quote) {
 }
 
 UserRegText::UserRegText()
-    : m_text("WINE REGISTRY Version 2\n"
-             ";; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n"
-             "\n"
-             "#arch=win64\n") {}
+    : m_text(
+          "WINE REGISTRY Version 2\n"
+          ";; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n"
+          "\n"
+          "#arch=win64\n") {}
 
 UserRegText& UserRegText::Section(std::u16string_view key) {
     m_text += "\n[" + EscapeRegText(key, ']') + "] 1797385699\n#time=1dd8cff86e2a170\n";
@@ -99,8 +109,7 @@ UserRegText& UserRegText::ExpandString(std::u16string_view name, std::u16string_
     return Value(name, "str(2):\"" + EscapeRegText(value) + '"');
 }
 
-UserRegText& UserRegText::MultiString(std::u16string_view name,
-                                      std::u16string_view zeroSeparated) {
+UserRegText& UserRegText::MultiString(std::u16string_view name, std::u16string_view zeroSeparated) {
     return Value(name, "str(7):\"" + EscapeRegText(zeroSeparated) + '"');
 }
 
@@ -146,8 +155,8 @@ UserRegText& UserRegText::Line(std::string_view raw) {
 
 WinePrefix::WinePrefix() {
     const char* temporary = std::getenv("TMPDIR");
-    std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") +
-                          "/tallyvane-prefix-XXXXXX";
+    std::string pattern =
+        std::string(temporary && *temporary ? temporary : "/tmp") + "/tallyvane-prefix-XXXXXX";
     if (!mkdtemp(pattern.data())) ThrowErrno("mkdtemp");
     m_directory = pattern;
     if (const char* previous = std::getenv("WINEPREFIX")) m_previousPrefix = previous;

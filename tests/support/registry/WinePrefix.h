@@ -1,6 +1,8 @@
 // Temporary Wine prefixes for tests, and the text of user.reg files as the prefix writes them.
 #pragma once
 
+#include <windows_types.h>
+
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -8,8 +10,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <windows_types.h>
 
 namespace tallyvane::testing {
 

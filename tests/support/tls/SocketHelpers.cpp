@@ -1,5 +1,9 @@
 #include "SocketHelpers.h"
 
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -7,10 +11,6 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <system_error>
 
 namespace tallyvane::testing {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <system_error>
 
-#include "TlsTestServer.h"
 #include "TestCertificatesInternal.h"
+#include "TlsTestServer.h"
 
 namespace tallyvane::testing {
 namespace {
@@ -14,8 +14,8 @@ class PkiFolder {
 public:
     PkiFolder() {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                              "/tallyvane-pki-XXXXXX";
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tallyvane-pki-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::system_error(errno, std::generic_category(), "mkdtemp");
         }

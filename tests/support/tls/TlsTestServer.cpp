@@ -1,12 +1,5 @@
 #include "TlsTestServer.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
@@ -14,6 +7,12 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "SocketHelpers.h"
 #include "TestCertificatesInternal.h"
@@ -127,7 +126,8 @@ std::optional<std::string> ReadRequest(Connection& connection) {
     while ((head_end = bytes.find("\r\n\r\n")) == std::string::npos) {
         if (!connection.ReadSome(bytes)) return std::nullopt;
     }
-    const std::size_t total = head_end + 4 + ContentLength(std::string_view(bytes).substr(0, head_end));
+    const std::size_t total =
+        head_end + 4 + ContentLength(std::string_view(bytes).substr(0, head_end));
     while (bytes.size() < total) {
         if (!connection.ReadSome(bytes)) return std::nullopt;
     }
@@ -136,20 +136,34 @@ std::optional<std::string> ReadRequest(Connection& connection) {
 
 std::string_view ReasonPhrase(int code) {
     switch (code) {
-        case 200: return "OK";
-        case 201: return "Created";
-        case 204: return "No Content";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 303: return "See Other";
-        case 307: return "Temporary Redirect";
-        case 308: return "Permanent Redirect";
-        case 400: return "Bad Request";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 307:
+            return "Temporary Redirect";
+        case 308:
+            return "Permanent Redirect";
+        case 400:
+            return "Bad Request";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
@@ -157,7 +171,8 @@ std::string_view ReasonPhrase(int code) {
 
 CannedAnswer CannedAnswer::Status(int code,
                                   std::vector<std::pair<std::string, std::string>> headers) {
-    std::string bytes = "HTTP/1.1 " + std::to_string(code) + " " + std::string(ReasonPhrase(code)) + "\r\n";
+    std::string bytes =
+        "HTTP/1.1 " + std::to_string(code) + " " + std::string(ReasonPhrase(code)) + "\r\n";
     for (const auto& [name, value] : headers) bytes += name + ": " + value + "\r\n";
     bytes += "Content-Length: 0\r\nConnection: close\r\n\r\n";
     return {std::move(bytes)};
@@ -248,8 +263,8 @@ std::vector<ReceivedRequest> TlsTestServer::Requests() const {
     return m_state->requests;
 }
 
-std::vector<ReceivedRequest> TlsTestServer::WaitForRequests(std::size_t count,
-                                                            std::chrono::milliseconds timeout) const {
+std::vector<ReceivedRequest> TlsTestServer::WaitForRequests(
+    std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(m_state->mutex);
     m_state->arrived.wait_for(lock, timeout, [&] { return m_state->requests.size() >= count; });
     return m_state->requests;
