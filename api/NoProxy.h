@@ -5,7 +5,8 @@
 
 namespace tallyvane::api {
 
-// `no_proxy` is a comma-separated list, read as curl reads it:
+// `no_proxy` is a comma-separated list, read as curl reads it, plus three forms that curl
+// ignores and other tools accept ("*" inside a list, "*.domain", ":port"):
 // - "*" exempts every host;
 // - a host name exempts itself and every name below it ("example.com" and ".example.com" both
 //   cover example.com and api.example.com, never notexample.com); "*.example.com" is read as

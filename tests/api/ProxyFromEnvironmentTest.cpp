@@ -64,7 +64,7 @@ TEST(ParseProxyUrl, TakesCredentialsOutOfTheUrlPercentDecoded) {
     }
 }
 
-TEST(NoProxyExempts, FollowsCurlsRules) {
+TEST(NoProxyExempts, ExemptsNamesDomainsAddressesAndPorts) {
     struct Case {
         const char* no_proxy;
         const char* host;
