@@ -7,6 +7,7 @@
 #include <sysinfoapi.h>
 
 #include "ApiBaseUrl.h"
+#include "BoundedResponseBody.h"
 #include "ClientConfig.h"
 #include "ThreadPoolSize.h"
 
@@ -67,6 +68,10 @@ std::uint16_t CApiHelper::Post(std::string function, const nlohmann::json& docum
     const std::string encoded = EncodeParam(document.dump());
     web::http::http_request request(web::http::methods::POST);
     request.headers().add(kParamHeader, encoded);
+    // Only the status counts; without a bounded stream the library would go on reading the body
+    // into memory, after the status is in, for as long as the server sends it.
+    request.set_response_stream(
+        tallyvane::api::BoundedResponseBody(tallyvane::api::kResponseBodyCapacity));
 
     const web::http::http_response response =
         client.request(request, pplx::cancellation_token::none()).get();

@@ -1,12 +1,16 @@
 #include <string>
 
+#include <cpprest/http_client.h>
+
 #include "ApiClientFixture.h"
 #include "ApiHelper.h"
+#include "TinyProxy.h"
 
 namespace {
 
 using tallyvane::testing::CannedAnswer;
 using tallyvane::testing::ServerCertificate;
+using tallyvane::testing::TinyProxy;
 using tallyvane::testing::TlsTestServer;
 
 // Like the Windows build, which takes the system's proxy, the client takes https_proxy from the
@@ -35,15 +39,99 @@ TEST_F(ProxyFromEnvironment, TunnelIsAskedOfTheProxy) {
     EXPECT_EQ(requests[0].bytes.substr(0, connect.size()), connect);
     EXPECT_EQ(requests[0].bytes.find("param"), std::string::npos)
         << "the document went to the proxy";
+    EXPECT_EQ(requests[0].bytes.find("Proxy-Authorization"), std::string::npos)
+        << "credentials were sent though the proxy URL has none";
     EXPECT_EQ(m_target.Connections(), 0u);
 }
 
-TEST_F(ProxyFromEnvironment, NoProxyNamingTheHostGoesDirect) {
-    setenv("no_proxy", "example.com,localhost", 1);
+// The destination as the client sees it (host from the URL, its port) against no_proxy.
+TEST_F(ProxyFromEnvironment, NoProxyDecidesByHostAndPortOfTheUrl) {
+    const std::string port = std::to_string(m_target.Port());
+    const std::string other_port =
+        std::to_string(m_target.Port() == 65535 ? 1 : m_target.Port() + 1);
+    struct Case {
+        std::string host;  // in the API's URL
+        std::string no_proxy;
+        bool direct;
+    };
+    const Case cases[] = {
+        {"localhost", "example.com,localhost", true},
+        {"localhost", ".localhost", true},
+        {"localhost", "*", true},
+        {"localhost", "localhost:" + port, true},
+        {"localhost", "localhost:" + other_port, false},
+        {"localhost", "calhost", false},
+        {"127.0.0.1", "127.0.0.1", true},
+        {"127.0.0.1", "127.0.0.0/8", true},
+        {"127.0.0.1", "localhost", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("host " + c.host + ", no_proxy=" + c.no_proxy);
+        setenv("no_proxy", c.no_proxy.c_str(), 1);
+        SendTo("https://" + c.host + ":" + port + "/api/");
+        const std::size_t proxied_before = m_proxy.Connections();
+        const std::size_t direct_before = m_target.Connections();
+        CApiHelper api;
+        if (c.direct) {
+            EXPECT_TRUE(api.ReportTerminal(AllNoneDocument()));
+        } else {
+            EXPECT_THROW(api.ReportTerminal(AllNoneDocument()), web::http::http_exception);
+        }
+        EXPECT_EQ(m_proxy.Connections() - proxied_before, c.direct ? 0u : 1u);
+        EXPECT_EQ(m_target.Connections() - direct_before, c.direct ? 1u : 0u);
+    }
+}
+
+// A real proxy that asks for Basic authentication, with the credentials in the proxy URL.
+class AuthenticatingProxy : public ApiClientTest {
+protected:
+    static constexpr char kUser[] = "tallyvane-user";
+    static constexpr char kPassword[] = "s3cret.pw";
+
+    TlsTestServer m_target;
+    TinyProxy m_proxy{kUser, kPassword};
+
+    void SetUp() override {
+        ApiClientTest::SetUp();
+        SendTo(m_target.Url("/api/"));
+    }
+
+    void UseProxy(const std::string& user_info) {
+        setenv("https_proxy", ("http://" + user_info + m_proxy.HostPort()).c_str(), 1);
+    }
+};
+
+TEST_F(AuthenticatingProxy, RightCredentialsTakeTheRequestThroughUnchanged) {
+    // Written as users may have them: parts percent-encoded that need not be.
+    UseProxy("tallyvane%2Duser:s3cr%65t.pw@");
     CApiHelper api;
-    EXPECT_TRUE(api.ReportTerminal(AllNoneDocument()));
-    EXPECT_EQ(m_target.WaitForRequests(1).size(), 1u);
-    EXPECT_EQ(m_proxy.Connections(), 0u);
+
+    ASSERT_TRUE(api.ReportTerminal(AllNoneDocument())) << m_proxy.Log();
+
+    const auto requests = m_target.WaitForRequests(1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].bytes,
+              ExpectedRequest(m_target.Port(), api.EncodeParam(AllNoneDocument().dump())));
+}
+
+TEST_F(AuthenticatingProxy, WrongOrMissingCredentialsAreAFailureThatShowsNoSecret) {
+    for (const std::string user_info : {"tallyvane-user:wrong-pw@", "someone:s3cret.pw@", ""}) {
+        SCOPED_TRACE("user information '" + user_info + "'");
+        UseProxy(user_info);
+        CApiHelper api;
+        try {
+            api.ReportTerminal(AllNoneDocument());
+            ADD_FAILURE() << "the proxy let the request through";
+        } catch (const web::http::http_exception& failure) {
+            const std::string text = failure.what();
+            // tinyproxy answers 407 without credentials and 401 with wrong ones.
+            EXPECT_NE(text.find("response from proxy"), std::string::npos) << text;
+            EXPECT_EQ(text.find("pw"), std::string::npos) << text;
+            EXPECT_EQ(text.find(kPassword), std::string::npos) << text;
+        }
+        EXPECT_FALSE(api.m_busy);
+    }
+    EXPECT_EQ(m_target.Connections(), 0u);
 }
 
 }  // namespace

@@ -15,42 +15,15 @@
 #include <unistd.h>
 
 #include "SocketHelpers.h"
-#include "TestCertificatesInternal.h"
+#include "TlsServerContext.h"
 
 namespace tallyvane::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct SslCtxFree {
-    void operator()(SSL_CTX* ctx) const { SSL_CTX_free(ctx); }
-};
-struct SslFree {
-    void operator()(SSL* ssl) const { SSL_free(ssl); }
-};
-using SslContext = std::unique_ptr<SSL_CTX, SslCtxFree>;
-using SslSession = std::unique_ptr<SSL, SslFree>;
-
 // How long the server waits on a silent client before it gives the connection up.
 constexpr int kIoTimeoutSeconds = 10;
-
-SslContext MakeContext(ServerCertificate certificate) {
-    if (certificate == ServerCertificate::None) return nullptr;
-    const TestCertificates& trusted = TrustTestCertificates();
-    const TestCertificates& chosen =
-        certificate == ServerCertificate::Untrusted ? UntrustedTestCertificates() : trusted;
-    const bool other = certificate == ServerCertificate::OtherHost;
-    SslContext ctx(SSL_CTX_new(TLS_server_method()));
-    if (!ctx ||
-        SSL_CTX_use_certificate_chain_file(
-            ctx.get(), (other ? chosen.otherhost_cert : chosen.localhost_cert).c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(ctx.get(),
-                                    (other ? chosen.otherhost_key : chosen.localhost_key).c_str(),
-                                    SSL_FILETYPE_PEM) != 1) {
-        throw std::runtime_error("cannot load the test server's certificate");
-    }
-    return ctx;
-}
 
 // One accepted connection, plain or TLS, read and written whole.
 class Connection {
@@ -235,7 +208,7 @@ TlsTestServer::TlsTestServer(CannedAnswer answer, ServerCertificate certificate)
     IgnoreSigpipe();
     State& state = *m_state;
     state.certificate = certificate;
-    state.ctx = MakeContext(certificate);
+    state.ctx = MakeServerContext(certificate);
     state.answer = std::move(answer);
     state.listener = ListenOnLoopback(state.port);
     state.thread = std::thread([&state] { state.Serve(); });

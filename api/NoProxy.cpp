@@ -1,0 +1,151 @@
+#include "NoProxy.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <arpa/inet.h>
+
+namespace tallyvane::api {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return lower;
+}
+
+std::string_view StripBrackets(std::string_view host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        return host.substr(1, host.size() - 2);
+    }
+    return host;
+}
+
+struct IpAddress {
+    int family = 0;  // AF_INET or AF_INET6
+    std::array<std::uint8_t, 16> bytes{};
+    unsigned Bits() const { return family == AF_INET ? 32 : 128; }
+};
+
+std::optional<IpAddress> ParseIp(std::string_view text) {
+    const std::string terminated(text);
+    IpAddress address;
+    if (inet_pton(AF_INET, terminated.c_str(), address.bytes.data()) == 1) {
+        address.family = AF_INET;
+        return address;
+    }
+    if (inet_pton(AF_INET6, terminated.c_str(), address.bytes.data()) == 1) {
+        address.family = AF_INET6;
+        return address;
+    }
+    return std::nullopt;
+}
+
+bool SamePrefix(const IpAddress& a, const IpAddress& b, unsigned bits) {
+    for (unsigned i = 0; i < bits; ++i) {
+        const unsigned mask = 0x80u >> (i % 8);
+        if ((a.bytes[i / 8] & mask) != (b.bytes[i / 8] & mask)) return false;
+    }
+    return true;
+}
+
+// One entry without its port: the name or address part, and the port when one was given.
+struct Entry {
+    std::string_view pattern;
+    std::optional<int> port;
+    bool valid = true;
+};
+
+Entry SplitPort(std::string_view entry) {
+    std::string_view port_text;
+    if (entry.starts_with('[')) {
+        const auto close = entry.find(']');
+        if (close == std::string_view::npos) return {entry, std::nullopt, false};
+        const std::string_view rest = entry.substr(close + 1);
+        entry = entry.substr(1, close - 1);
+        if (rest.empty()) return {entry, std::nullopt};
+        if (!rest.starts_with(':')) return {entry, std::nullopt, false};
+        port_text = rest.substr(1);
+    } else if (std::count(entry.begin(), entry.end(), ':') == 1) {
+        // More than one colon is an IPv6 address without brackets, which cannot carry a port.
+        const auto colon = entry.find(':');
+        port_text = entry.substr(colon + 1);
+        entry = entry.substr(0, colon);
+    } else {
+        return {entry, std::nullopt};
+    }
+    int port = 0;
+    const auto [end, error] =
+        std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+    if (port_text.empty() || error != std::errc() || end != port_text.data() + port_text.size()) {
+        return {entry, std::nullopt, false};
+    }
+    return {entry, port};
+}
+
+bool AddressMatches(const IpAddress& host, std::string_view pattern) {
+    unsigned bits = host.Bits();
+    const auto slash = pattern.find('/');
+    if (slash != std::string_view::npos) {
+        const std::string_view bits_text = pattern.substr(slash + 1);
+        const auto [end, error] =
+            std::from_chars(bits_text.data(), bits_text.data() + bits_text.size(), bits);
+        if (bits_text.empty() || error != std::errc() ||
+            end != bits_text.data() + bits_text.size()) {
+            return false;
+        }
+        pattern = pattern.substr(0, slash);
+    }
+    const auto network = ParseIp(StripBrackets(pattern));
+    return network && network->family == host.family && bits <= host.Bits() &&
+           SamePrefix(host, *network, bits);
+}
+
+bool NameMatches(std::string_view host, std::string_view pattern) {
+    if (pattern.starts_with("*.")) pattern.remove_prefix(1);
+    if (pattern.starts_with('.')) pattern.remove_prefix(1);
+    if (pattern.ends_with('.')) pattern.remove_suffix(1);
+    if (pattern.empty()) return false;
+    const std::string name = Lower(pattern);
+    if (host == name) return true;
+    return host.size() > name.size() && host.ends_with(name) &&
+           host[host.size() - name.size() - 1] == '.';
+}
+
+}  // namespace
+
+bool NoProxyExempts(std::string_view no_proxy, std::string_view host, int port) {
+    const std::optional<IpAddress> address = ParseIp(StripBrackets(host));
+    std::string name = Lower(StripBrackets(host));
+    if (name.ends_with('.')) name.pop_back();
+
+    while (!no_proxy.empty()) {
+        const auto comma = no_proxy.find(',');
+        const std::string_view text = Trim(no_proxy.substr(0, comma));
+        no_proxy =
+            comma == std::string_view::npos ? std::string_view() : no_proxy.substr(comma + 1);
+        if (text.empty()) continue;
+        if (text == "*") return true;
+        const Entry entry = SplitPort(text);
+        if (!entry.valid || (entry.port && *entry.port != port)) continue;
+        if (address ? AddressMatches(*address, entry.pattern) : NameMatches(name, entry.pattern)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tallyvane::api

@@ -1,0 +1,157 @@
+#include "EndlessAnswerServer.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include "SocketHelpers.h"
+#include "TlsServerContext.h"
+
+namespace tallyvane::testing {
+namespace {
+
+// Handshake and request are waited for this long; the endless part has no time limit of its
+// own, since the client's behaviour there is what a test observes.
+constexpr int kIoTimeoutSeconds = 10;
+
+enum class Wait { Ready, Woken, Failed };
+
+// Waits until `socket` is ready for `events` or the wake pipe fires.
+Wait WaitFor(int socket, short events, int wake) {
+    for (;;) {
+        pollfd fds[2] = {{socket, events, 0}, {wake, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return Wait::Failed;
+        }
+        if (fds[1].revents != 0) return Wait::Woken;
+        return Wait::Ready;
+    }
+}
+
+}  // namespace
+
+struct EndlessAnswerServer::State {
+    std::string head;
+    std::string piece;
+    SslContext ctx;
+    FileDescriptor listener;
+    std::uint16_t port = 0;
+    WakePipe wake;
+    std::atomic<bool> stopping{false};
+
+    std::atomic<std::uint64_t> sent{0};
+    mutable std::mutex mutex;
+    mutable std::condition_variable left;
+    bool client_left = false;
+
+    std::thread thread;  // last: it starts once everything above is ready
+
+    void Serve() {
+        while (!stopping) {
+            if (WaitFor(listener.Get(), POLLIN, wake.ReadEnd()) != Wait::Ready) return;
+            FileDescriptor socket(::accept(listener.Get(), nullptr, nullptr));
+            if (!socket.Valid()) continue;
+            SetNoDelay(socket.Get());
+            SetIoTimeout(socket.Get(), kIoTimeoutSeconds);
+            SslSession ssl(SSL_new(ctx.get()));
+            if (ssl && SSL_set_fd(ssl.get(), socket.Get()) == 1 && SSL_accept(ssl.get()) == 1 &&
+                ReadRequestHead(ssl.get())) {
+                Answer(ssl.get(), socket.Get());
+            }
+            ERR_clear_error();
+        }
+    }
+
+    static bool ReadRequestHead(SSL* ssl) {
+        std::string bytes;
+        char buffer[4096];
+        while (bytes.find("\r\n\r\n") == std::string::npos) {
+            const int got = SSL_read(ssl, buffer, sizeof buffer);
+            if (got <= 0) return false;
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+        return true;
+    }
+
+    // Sends the head, then the piece until the client goes away or the server stops. The socket
+    // is non-blocking here, so that a client that stops reading holds nothing but this thread's
+    // wait, which the wake pipe ends.
+    void Answer(SSL* ssl, int socket) {
+        ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_NONBLOCK);
+        if (!WriteAll(ssl, socket, head)) return;
+        while (WriteAll(ssl, socket, piece)) {}
+    }
+
+    // False when the client has gone (noted) or the server stops.
+    bool WriteAll(SSL* ssl, int socket, const std::string& bytes) {
+        for (;;) {
+            const int put = SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size()));
+            if (put > 0) {
+                sent += static_cast<std::uint64_t>(put);
+                return true;
+            }
+            const int error = SSL_get_error(ssl, put);
+            const short events = error == SSL_ERROR_WANT_READ    ? POLLIN
+                                 : error == SSL_ERROR_WANT_WRITE ? POLLOUT
+                                                                 : 0;
+            if (events == 0) {
+                NoteClientLeft();
+                return false;
+            }
+            const Wait wait = WaitFor(socket, events, wake.ReadEnd());
+            if (wait == Wait::Woken) return false;
+            if (wait == Wait::Failed) {
+                NoteClientLeft();
+                return false;
+            }
+        }
+    }
+
+    void NoteClientLeft() {
+        {
+            std::lock_guard lock(mutex);
+            client_left = true;
+        }
+        left.notify_all();
+    }
+};
+
+EndlessAnswerServer::EndlessAnswerServer(std::string head, std::string piece)
+    : m_state(std::make_unique<State>()) {
+    IgnoreSigpipe();
+    State& state = *m_state;
+    state.head = std::move(head);
+    state.piece = std::move(piece);
+    state.ctx = MakeServerContext(ServerCertificate::Localhost);
+    state.listener = ListenOnLoopback(state.port);
+    state.thread = std::thread([&state] { state.Serve(); });
+}
+
+EndlessAnswerServer::~EndlessAnswerServer() {
+    m_state->stopping = true;
+    m_state->wake.Wake();
+    m_state->thread.join();
+}
+
+std::uint16_t EndlessAnswerServer::Port() const { return m_state->port; }
+
+std::string EndlessAnswerServer::Url(std::string_view path) const {
+    return "https://localhost:" + std::to_string(Port()) + std::string(path);
+}
+
+std::uint64_t EndlessAnswerServer::BytesSent() const { return m_state->sent; }
+
+bool EndlessAnswerServer::WaitForClientToLeave(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_state->mutex);
+    return m_state->left.wait_for(lock, timeout, [&] { return m_state->client_left; });
+}
+
+}  // namespace tallyvane::testing

@@ -1,0 +1,42 @@
+// A hostile HTTPS server on 127.0.0.1 whose answer never ends: once a request head is in, it
+// sends `head` and then `piece` over and over, for as long as the client takes them, until the
+// client closes the connection or the server is destroyed. Connections are served one after
+// another.
+//
+//   EndlessAnswerServer server("HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n",
+//                              std::string(16384, 'x'));
+//   ... send to server.Url("/api/") ...
+//   server.WaitForClientToLeave(10s);   // true once the client has closed the connection
+//   server.BytesSent();                 // what the client was handed so far
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tallyvane::testing {
+
+class EndlessAnswerServer {
+public:
+    EndlessAnswerServer(std::string head, std::string piece);
+    ~EndlessAnswerServer();
+    EndlessAnswerServer(const EndlessAnswerServer&) = delete;
+    EndlessAnswerServer& operator=(const EndlessAnswerServer&) = delete;
+
+    std::uint16_t Port() const;
+    // "https://localhost:<port>" followed by `path`.
+    std::string Url(std::string_view path = "/") const;
+
+    // Bytes of the answer (head and pieces) that the client's TLS layer has taken so far.
+    std::uint64_t BytesSent() const;
+    // Waits until a client has closed a connection in the middle of its answer, or `timeout`.
+    bool WaitForClientToLeave(std::chrono::milliseconds timeout) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace tallyvane::testing
