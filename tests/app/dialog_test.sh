@@ -8,8 +8,10 @@ case_name=${1:?usage: dialog_test.sh CASE}
 tmp=$(mktemp -d)
 server=""
 app=""
+wm=""
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
   [ -n "$server" ] && kill "$server" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$tmp"
@@ -100,6 +102,26 @@ geometry() { # WINDOW-ID -> "x y width height"
     /^ *Width:/{w=$NF} /^ *Height:/{h=$NF} END{print x, y, w, h}'
 }
 
+# A window manager of a desktop (metacity: frames, focus rules, its own Alt+F4) on the display.
+start_wm() {
+  metacity --replace --sm-disable > "$tmp/wm.out" 2>&1 &
+  wm=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "the window manager did not start: $(cat "$tmp/wm.out")"
+}
+
+frame_extents() { # WINDOW-ID -> "left right top bottom", once the window manager has framed it
+  for _ in $(seq 50); do
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,)
+    [ -n "$extents" ] && { echo "$extents"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
 close_box() { # TITLE
   box=$(wait_window "^$1\$") || fail "no message box titled $1"
   press "$box" Return
@@ -119,8 +141,8 @@ case $case_name in
     hints=$(xprop -id "$window" WM_NORMAL_HINTS)
     echo "$hints" | grep -q "minimum size: $3 by $4" && echo "$hints" | grep -q "maximum size: $3 by $4" \
       || fail "resizable: $hints"
-    # Motif hints: functions MOVE only (no close), decorations border and title only.
-    xprop -id "$window" _MOTIF_WM_HINTS | grep -q '= 0x3, 0x4, 0xa,' || fail "frame: $(xprop -id "$window" _MOTIF_WM_HINTS)"
+    # Motif hints: functions move and close (no resizing), decorations border and title only.
+    xprop -id "$window" _MOTIF_WM_HINTS | grep -q '= 0x3, 0x24, 0xa,' || fail "frame: $(xprop -id "$window" _MOTIF_WM_HINTS)"
     xprop -id "$window" WM_CLASS | grep -q '"Tallyvane", "Tallyvane"' || fail "WM_CLASS"
     xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "no icon for the task bar"
     xprop -id "$window" _NET_WM_STATE | grep -q SKIP_TASKBAR && fail "kept off the task bar"
@@ -171,6 +193,30 @@ case $case_name in
     press "$window" Return
     close_box Other
     [ "$(requests)" = 1 ] || fail "expected one request"
+    ;;
+  alt_f4 | wm_alt_f4)
+    # Alone the dialog takes Alt+F4 itself; a desktop's window manager keeps Alt+F4 for
+    # itself and sends a close request instead.
+    start_server 200
+    [ "$case_name" = alt_f4 ] || start_wm
+    start_app "$TALLYVANE"
+    press "$window" alt+F4
+    wait_exit
+    [ "$(requests)" = 0 ] || fail "Alt+F4 sent a request"
+    ;;
+  wm_centred)
+    # The whole frame, caption included, is centred on the work area.
+    start_server 200
+    start_wm
+    start_app "$TALLYVANE"
+    extents=$(frame_extents "$window") || fail "the window manager set no frame extents"
+    set -- $(geometry "$window") $extents
+    frame_x=$(($1 - $5)); frame_y=$(($2 - $7))
+    frame_w=$(($3 + $5 + $6)); frame_h=$(($4 + $7 + $8))
+    set -- $(xprop -root _NET_WORKAREA | sed -n 's/.* = //p' | tr -d ,)
+    dx=$((2 * frame_x + frame_w - 2 * $1 - $3)); dy=$((2 * frame_y + frame_h - 2 * $2 - $4))
+    echo "frame ${frame_w}x$frame_h at $frame_x,$frame_y on work area $3x$4 at $1,$2 (twice the offset: $dx, $dy)"
+    [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ] || fail "the frame is not centred"
     ;;
   *)
     fail "unknown case"
