@@ -20,8 +20,9 @@ trap cleanup EXIT
 
 fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
 
-# All seven license values present, so that a run reads them at once.
-write_registry() {
+# All seven license values present, so that a run reads them at once; with "slow", TimeStamp
+# is missing, so that a run first spends its read deadline (about 5 s) on it.
+write_registry() { # [slow]
   mkdir -p "$tmp/prefix"
   cat > "$tmp/prefix/user.reg" <<'REG'
 WINE REGISTRY Version 2
@@ -39,6 +40,7 @@ WINE REGISTRY Version 2
 "Term"="2027-03-31"
 "TimeStamp"="1700000000"
 REG
+  if [ "${1:-}" = slow ]; then sed -i '/^"TimeStamp"=/d' "$tmp/prefix/user.reg"; fi
 }
 
 start_server() { # STATUS
@@ -56,8 +58,8 @@ start_server() { # STATUS
 
 requests() { wc -l < "$tmp/requests" | tr -d ' '; }
 
-start_app() { # EXECUTABLE
-  write_registry
+start_app() { # EXECUTABLE [slow]
+  write_registry "${2:-}"
   # Straight to the local server, whatever proxy the environment names.
   env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY -u all_proxy -u ALL_PROXY \
     WINEPREFIX="$tmp/prefix" SSL_CERT_FILE="$tmp/pki/ca.pem" "$1" > "$tmp/app.out" 2>&1 &
@@ -217,6 +219,27 @@ case $case_name in
     dx=$((2 * frame_x + frame_w - 2 * $1 - $3)); dy=$((2 * frame_y + frame_h - 2 * $2 - $4))
     echo "frame ${frame_w}x$frame_h at $frame_x,$frame_y on work area $3x$4 at $1,$2 (twice the offset: $dx, $dy)"
     [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ] || fail "the frame is not centred"
+    ;;
+  wm_box_in_front)
+    # A click on the caption during a run gives the dialog the focus with a later time than
+    # the Enter that started the run; the box that ends the run must take the focus all the same.
+    start_server 200
+    start_wm
+    start_app "$TALLYVANE" slow
+    extents=$(frame_extents "$window") || fail "the window manager set no frame extents"
+    set -- $(geometry "$window") $extents
+    press "$window" Return
+    sleep 1
+    xdotool mousemove --sync $(($1 + $3 / 4)) $(($2 - $7 / 2)) click 1
+    box=$(wait_window '^Tallyvane$') || fail "no message box"
+    for _ in $(seq 50); do
+      [ "$(xdotool getwindowfocus 2>/dev/null)" = "$box" ] && break
+      sleep 0.1
+    done
+    [ "$(xdotool getwindowfocus)" = "$box" ] || fail "the box does not have the focus"
+    xdotool key --delay 50 Return
+    wait_gone "$box" || fail "the box did not close on Enter"
+    [ "$(requests)" = 1 ] || fail "expected one request, got $(requests)"
     ;;
   *)
     fail "unknown case"
