@@ -2,7 +2,8 @@
 # Drives the real executable on the private display (DISPLAY) with real X input (XTEST).
 # Usage: dialog_test.sh CASE    with TALLYVANE, RECORDING_SERVER, MAKE_PKI and X_CLOSE_REQUEST
 # in the environment. Cases that send run a local HTTPS server on 127.0.0.1:8443, the build's
-# API address, and count the requests it receives.
+# API address, and count the requests it receives. The wm_ cases add a desktop window manager
+# (metacity) to the display; the wayland case runs the tool on weston nested in it.
 set -eu
 case_name=${1:?usage: dialog_test.sh CASE}
 tmp=$(mktemp -d)
@@ -124,6 +125,36 @@ frame_extents() { # WINDOW-ID -> "left right top bottom", once the window manage
   return 1
 }
 
+# Weston, nested in the private X display through its X11 backend, with a socket of its own;
+# exits with 77 (skipped) when it cannot start here.
+start_weston() {
+  command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
+  mkdir -m 700 "$tmp/runtime"
+  printf '[core]\nidle-time=0\n[shell]\npanel-position=none\nlocking=false\n' > "$tmp/weston.ini"
+  XDG_RUNTIME_DIR="$tmp/runtime" weston --backend=x11-backend.so --use-pixman --socket=tallyvane-test \
+    --width=1024 --height=768 --config="$tmp/weston.ini" --log="$tmp/weston.log" > "$tmp/weston.out" 2>&1 &
+  wm=$!
+  for _ in $(seq 150); do
+    [ -S "$tmp/runtime/tallyvane-test" ] && output=$(xdotool search --class '^Weston Compositor$' | head -n 1) &&
+      [ -n "$output" ] && return 0
+    kill -0 "$wm" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "SKIP: weston did not start here:"
+  cat "$tmp/weston.out" "$tmp/weston.log" 2>/dev/null || true
+  exit 77
+}
+
+wayland_log() { # REGEX [AFTER-LINE]: waits for a matching line in the tool's protocol log, after
+  # line AFTER-LINE when given, and prints it
+  for _ in $(seq 200); do
+    line=$(tail -n +"$((${2:-0} + 1))" "$tmp/app.out" | grep -E -e "$1" | tail -n 1) &&
+      [ -n "$line" ] && { echo "$line"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
 close_box() { # TITLE
   box=$(wait_window "^$1\$") || fail "no message box titled $1"
   press "$box" Return
@@ -240,6 +271,36 @@ case $case_name in
     xdotool key --delay 50 Return
     wait_gone "$box" || fail "the box did not close on Enter"
     [ "$(requests)" = 1 ] || fail "expected one request, got $(requests)"
+    ;;
+  wayland)
+    # The tool as a Wayland client: no X display, its protocol traced to its output.
+    start_server 200
+    start_weston
+    write_registry
+    env -u DISPLAY -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY -u all_proxy -u ALL_PROXY \
+      XDG_RUNTIME_DIR="$tmp/runtime" WAYLAND_DISPLAY=tallyvane-test GDK_BACKEND=wayland WAYLAND_DEBUG=1 \
+      WINEPREFIX="$tmp/prefix" SSL_CERT_FILE="$tmp/pki/ca.pem" "$TALLYVANE" > "$tmp/app.out" 2>&1 &
+    app=$!
+    dialog=$(wayland_log '-> xdg_toplevel@[0-9]+\.set_title\("端末検査"\)') || fail "the dialog did not open"
+    wayland_log 'xdg_toplevel@[0-9]+\.configure\(' > /dev/null || fail "the dialog was never configured"
+    echo "opened: $dialog"
+    # Keys go to the compositor's window on the X display, and from there to the focused client.
+    xdotool windowfocus --sync "$output" 2>/dev/null || xdotool windowfocus "$output"
+    sleep 0.5
+    xdotool key --delay 50 Return
+    box=$(wayland_log '-> xdg_toplevel@[0-9]+\.set_title\("Tallyvane"\)') || fail "no message box"
+    echo "box: $box"
+    [ "$(requests)" = 1 ] || fail "expected one request, got $(requests)"
+    box_id=$(echo "$box" | sed -n 's/.*xdg_toplevel@\([0-9]*\)\.set_title.*/\1/p')
+    xdotool key --delay 50 Return
+    wayland_log "-> xdg_toplevel@$box_id\.destroy\(" > /dev/null || fail "the box did not close on Enter"
+    # The compositor gives the keyboard back to the dialog a moment after the box is gone.
+    gone_at=$(grep -n "xdg_toplevel@$box_id\.destroy" "$tmp/app.out" | cut -d: -f1)
+    wayland_log 'wl_keyboard@[0-9]+\.enter\(' "$gone_at" > /dev/null \
+      || fail "the dialog did not get the keyboard back"
+    xdotool key --delay 50 Escape
+    wait_exit
+    [ "$(requests)" = 1 ] || fail "expected one request in all, got $(requests)"
     ;;
   *)
     fail "unknown case"
