@@ -2,6 +2,8 @@
 
 #include "backend.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 
 #include "dialog_client.h"
 #include "dialog_font.h"
+#include "frame_extents.h"
 
 using tallyvane::gtk::DialogFont;
 using tallyvane::gtk::WidgetOf;
@@ -61,10 +64,41 @@ GtkWidget* MakeControl(const DialogItem& item) {
     return label;
 }
 
+// Centres the whole window, frame included, on the work area of the monitor under the pointer,
+// as Windows centres a dialog. The toolkit alone centres the client area, and the window
+// manager then adds the caption above it. False when the frame is not known before mapping.
+bool CentreFrame(GtkWindow* window) {
+    const std::optional<GtkBorder> frame = tallyvane::gtk::RequestFrameExtents(GTK_WIDGET(window));
+    if (!frame) return false;
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    int pointerX = 0;
+    int pointerY = 0;
+    if (pointer) gdk_device_get_position(pointer, nullptr, &pointerX, &pointerY);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, pointerX, pointerY);
+    if (!monitor) return false;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+
+    GtkRequisition size{};
+    gtk_widget_get_preferred_size(GTK_WIDGET(window), nullptr, &size);
+    const int frameWidth = size.width + frame->left + frame->right;
+    const int frameHeight = size.height + frame->top + frame->bottom;
+    // The caption stays on the work area when the window is larger than it.
+    const int x = area.x + std::max(0, (area.width - frameWidth) / 2);
+    const int y = area.y + std::max(0, (area.height - frameHeight) / 2);
+    // With the default (north-west) gravity the window manager puts the frame's corner here.
+    gtk_window_move(window, x, y);
+    return true;
+}
+
 }  // namespace
 
 // The running dialog: its window, built in steps from the template, and its modal loop.
 struct CDialog::Modal {
+    Modal(CDialog* owner, const DialogTemplate& dialogTemplate)
+        : dialog(owner), tmpl(dialogTemplate) {}
+
     CDialog* dialog;
     const DialogTemplate& tmpl;
     DialogFont font;
@@ -167,9 +201,12 @@ void CDialog::Modal::CentreAndShow() {
     const bool owned = gtk_window_get_transient_for(gtkWindow) != nullptr;
     const bool absolute = (tmpl.style & DS_ABSALIGN) || tmpl.x || tmpl.y;
     if (!absolute || (tmpl.style & (DS_CENTER | DS_CENTERMOUSE))) {
-        gtk_window_set_position(gtkWindow, (tmpl.style & DS_CENTERMOUSE) ? GTK_WIN_POS_MOUSE
-                                           : owned ? GTK_WIN_POS_CENTER_ON_PARENT
-                                                   : GTK_WIN_POS_CENTER);
+        const bool centred = !owned && !(tmpl.style & DS_CENTERMOUSE);
+        if (!centred || !CentreFrame(gtkWindow)) {
+            gtk_window_set_position(gtkWindow, (tmpl.style & DS_CENTERMOUSE) ? GTK_WIN_POS_MOUSE
+                                               : owned ? GTK_WIN_POS_CENTER_ON_PARENT
+                                                       : GTK_WIN_POS_CENTER);
+        }
     } else {
         gtk_window_move(gtkWindow, font.ToPixelsX(tmpl.x), font.ToPixelsY(tmpl.y));
     }
@@ -205,14 +242,15 @@ void CDialog::Modal::OnDestroy(GtkWidget*, gpointer data) {
 }
 
 void CDialog::Modal::OnRealize(GtkWidget* window, gpointer data) {
-    // A modal frame with a caption: move only; close and the window menu need WS_SYSMENU.
+    // A modal frame with a caption; the window menu needs WS_SYSMENU. Closing is allowed even
+    // without it, because Alt+F4 closes any dialog, and the window managers that keep Alt+F4
+    // for themselves act on it only for windows that may be closed.
     const bool systemMenu = GPOINTER_TO_INT(data) != 0;
     GdkWindow* gdkWindow = gtk_widget_get_window(window);
     gdk_window_set_decorations(gdkWindow,
                                static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE |
                                                             (systemMenu ? GDK_DECOR_MENU : 0)));
-    gdk_window_set_functions(
-        gdkWindow, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | (systemMenu ? GDK_FUNC_CLOSE : 0)));
+    gdk_window_set_functions(gdkWindow, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
 }
 
 void CDialog::Modal::MoveFocus(bool backwards) {
@@ -236,6 +274,12 @@ void CDialog::Modal::MoveFocus(bool backwards) {
 gboolean CDialog::Modal::OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data) {
     auto* dialog = static_cast<CDialog*>(data);
     const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    if (event->keyval == GDK_KEY_F4 && modifiers == GDK_MOD1_MASK) {
+        // Alt+F4 closes a dialog with or without a window menu: a close request, as Windows
+        // turns it into one.
+        dialog->SendMessage(WM_CLOSE);
+        return TRUE;
+    }
     if (modifiers & ~GDK_SHIFT_MASK) return FALSE;
     switch (event->keyval) {
         case GDK_KEY_Escape:
@@ -278,7 +322,7 @@ INT_PTR CDialog::DoModal() {
         tallyvane::gtk::ClearMainWindow(this);
         return -1;
     }
-    Modal modal{this, *tmpl};
+    Modal modal(this, *tmpl);
     m_modal = &modal;
     if (!modal.CreateWindow()) {
         m_modal = nullptr;

@@ -4,6 +4,10 @@
 
 #include <string>
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
 #include <afx_message_box.h>
 #include <stringapiset.h>
 
@@ -58,6 +62,25 @@ void AddIcon(GtkWidget* box, GtkMessageType type) {
     gtk_widget_show(icon);
 }
 
+// Shows the box as the answer to what the user did last. The run before it ignores input, so
+// the last event the toolkit saw may be older than a click the window manager has since
+// given the focus for; a box stamped with that older time would open behind the focus. The
+// server's current time is later than any such click.
+void Present(GtkWidget* box) {
+    guint32 now = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+    gtk_widget_realize(box);
+    GdkWindow* window = gtk_widget_get_window(box);
+    if (GDK_IS_X11_WINDOW(window)) {
+        now = gdk_x11_get_server_time(window);
+        // The window is realized already, so the time has to be stamped on it here: the
+        // toolkit applies a presentation time only to windows it realizes itself.
+        gdk_x11_window_set_user_time(window, now);
+    }
+#endif
+    gtk_window_present_with_time(GTK_WINDOW(box), now);
+}
+
 }  // namespace
 
 int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT /*nIDHelp: no help file to point into*/) {
@@ -79,6 +102,7 @@ int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT /*nIDHelp: no help file to 
                             owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    Present(box);
     // OK, Enter, Esc and a close request all end the box; its one button is OK.
     gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);

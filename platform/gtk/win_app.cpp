@@ -2,6 +2,7 @@
 #include "backend.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include <pango/pangocairo.h>
@@ -87,7 +88,15 @@ int AfxWinMain(int argc, char** argv) {
     g_set_prgname(title.c_str());
     g_set_application_name(tallyvane::ToUtf8(app->m_pszAppName).c_str());
     // Arguments are not the toolkit's to read either: the tool takes no command line.
-    tallyvane::gtk::EnsureToolkit();
+    if (!tallyvane::gtk::EnsureToolkit()) {
+        // As every GTK program says it, under the name the tool was started as.
+        const char* display = gdk_get_display_arg_name();
+        if (!display) display = g_getenv("DISPLAY");
+        const std::string command = argc > 0 && argv[0] ? argv[0] : "";
+        const std::string name = command.substr(command.rfind('/') + 1);
+        std::fprintf(stderr, "%s: cannot open display: %s\n", name.c_str(), display ? display : "");
+        return 1;
+    }
 
     if (app->InitInstance()) {
         // Would run the application's own message loop; every window here runs modally.

@@ -2,14 +2,17 @@
 # Drives the real executable on the private display (DISPLAY) with real X input (XTEST).
 # Usage: dialog_test.sh CASE    with TALLYVANE, RECORDING_SERVER, MAKE_PKI and X_CLOSE_REQUEST
 # in the environment. Cases that send run a local HTTPS server on 127.0.0.1:8443, the build's
-# API address, and count the requests it receives.
+# API address, and count the requests it receives. The wm_ cases add a desktop window manager
+# (metacity) to the display; the wayland case runs the tool on weston nested in it.
 set -eu
 case_name=${1:?usage: dialog_test.sh CASE}
 tmp=$(mktemp -d)
 server=""
 app=""
+wm=""
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
   [ -n "$server" ] && kill "$server" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$tmp"
@@ -18,8 +21,9 @@ trap cleanup EXIT
 
 fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
 
-# All seven license values present, so that a run reads them at once.
-write_registry() {
+# All seven license values present, so that a run reads them at once; with "slow", TimeStamp
+# is missing, so that a run first spends its read deadline (about 5 s) on it.
+write_registry() { # [slow]
   mkdir -p "$tmp/prefix"
   cat > "$tmp/prefix/user.reg" <<'REG'
 WINE REGISTRY Version 2
@@ -37,6 +41,7 @@ WINE REGISTRY Version 2
 "Term"="2027-03-31"
 "TimeStamp"="1700000000"
 REG
+  if [ "${1:-}" = slow ]; then sed -i '/^"TimeStamp"=/d' "$tmp/prefix/user.reg"; fi
 }
 
 start_server() { # STATUS
@@ -54,8 +59,8 @@ start_server() { # STATUS
 
 requests() { wc -l < "$tmp/requests" | tr -d ' '; }
 
-start_app() { # EXECUTABLE
-  write_registry
+start_app() { # EXECUTABLE [slow]
+  write_registry "${2:-}"
   # Straight to the local server, whatever proxy the environment names.
   env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY -u all_proxy -u ALL_PROXY \
     WINEPREFIX="$tmp/prefix" SSL_CERT_FILE="$tmp/pki/ca.pem" "$1" > "$tmp/app.out" 2>&1 &
@@ -100,6 +105,56 @@ geometry() { # WINDOW-ID -> "x y width height"
     /^ *Width:/{w=$NF} /^ *Height:/{h=$NF} END{print x, y, w, h}'
 }
 
+# A window manager of a desktop (metacity: frames, focus rules, its own Alt+F4) on the display.
+start_wm() {
+  metacity --replace --sm-disable > "$tmp/wm.out" 2>&1 &
+  wm=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "the window manager did not start: $(cat "$tmp/wm.out")"
+}
+
+frame_extents() { # WINDOW-ID -> "left right top bottom", once the window manager has framed it
+  for _ in $(seq 50); do
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,)
+    [ -n "$extents" ] && { echo "$extents"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Weston, nested in the private X display through its X11 backend, with a socket of its own;
+# exits with 77 (skipped) when it cannot start here.
+start_weston() {
+  command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
+  mkdir -m 700 "$tmp/runtime"
+  printf '[core]\nidle-time=0\n[shell]\npanel-position=none\nlocking=false\n' > "$tmp/weston.ini"
+  XDG_RUNTIME_DIR="$tmp/runtime" weston --backend=x11-backend.so --use-pixman --socket=tallyvane-test \
+    --width=1024 --height=768 --config="$tmp/weston.ini" --log="$tmp/weston.log" > "$tmp/weston.out" 2>&1 &
+  wm=$!
+  for _ in $(seq 150); do
+    [ -S "$tmp/runtime/tallyvane-test" ] && output=$(xdotool search --class '^Weston Compositor$' | head -n 1) &&
+      [ -n "$output" ] && return 0
+    kill -0 "$wm" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "SKIP: weston did not start here:"
+  cat "$tmp/weston.out" "$tmp/weston.log" 2>/dev/null || true
+  exit 77
+}
+
+wayland_log() { # REGEX [AFTER-LINE]: waits for a matching line in the tool's protocol log, after
+  # line AFTER-LINE when given, and prints it
+  for _ in $(seq 200); do
+    line=$(tail -n +"$((${2:-0} + 1))" "$tmp/app.out" | grep -E -e "$1" | tail -n 1) &&
+      [ -n "$line" ] && { echo "$line"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
 close_box() { # TITLE
   box=$(wait_window "^$1\$") || fail "no message box titled $1"
   press "$box" Return
@@ -119,8 +174,8 @@ case $case_name in
     hints=$(xprop -id "$window" WM_NORMAL_HINTS)
     echo "$hints" | grep -q "minimum size: $3 by $4" && echo "$hints" | grep -q "maximum size: $3 by $4" \
       || fail "resizable: $hints"
-    # Motif hints: functions MOVE only (no close), decorations border and title only.
-    xprop -id "$window" _MOTIF_WM_HINTS | grep -q '= 0x3, 0x4, 0xa,' || fail "frame: $(xprop -id "$window" _MOTIF_WM_HINTS)"
+    # Motif hints: functions move and close (no resizing), decorations border and title only.
+    xprop -id "$window" _MOTIF_WM_HINTS | grep -q '= 0x3, 0x24, 0xa,' || fail "frame: $(xprop -id "$window" _MOTIF_WM_HINTS)"
     xprop -id "$window" WM_CLASS | grep -q '"Tallyvane", "Tallyvane"' || fail "WM_CLASS"
     xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "no icon for the task bar"
     xprop -id "$window" _NET_WM_STATE | grep -q SKIP_TASKBAR && fail "kept off the task bar"
@@ -171,6 +226,81 @@ case $case_name in
     press "$window" Return
     close_box Other
     [ "$(requests)" = 1 ] || fail "expected one request"
+    ;;
+  alt_f4 | wm_alt_f4)
+    # Alone the dialog takes Alt+F4 itself; a desktop's window manager keeps Alt+F4 for
+    # itself and sends a close request instead.
+    start_server 200
+    [ "$case_name" = alt_f4 ] || start_wm
+    start_app "$TALLYVANE"
+    press "$window" alt+F4
+    wait_exit
+    [ "$(requests)" = 0 ] || fail "Alt+F4 sent a request"
+    ;;
+  wm_centred)
+    # The whole frame, caption included, is centred on the work area.
+    start_server 200
+    start_wm
+    start_app "$TALLYVANE"
+    extents=$(frame_extents "$window") || fail "the window manager set no frame extents"
+    set -- $(geometry "$window") $extents
+    frame_x=$(($1 - $5)); frame_y=$(($2 - $7))
+    frame_w=$(($3 + $5 + $6)); frame_h=$(($4 + $7 + $8))
+    set -- $(xprop -root _NET_WORKAREA | sed -n 's/.* = //p' | tr -d ,)
+    dx=$((2 * frame_x + frame_w - 2 * $1 - $3)); dy=$((2 * frame_y + frame_h - 2 * $2 - $4))
+    echo "frame ${frame_w}x$frame_h at $frame_x,$frame_y on work area $3x$4 at $1,$2 (twice the offset: $dx, $dy)"
+    [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ] || fail "the frame is not centred"
+    ;;
+  wm_box_in_front)
+    # A click on the caption during a run gives the dialog the focus with a later time than
+    # the Enter that started the run; the box that ends the run must take the focus all the same.
+    start_server 200
+    start_wm
+    start_app "$TALLYVANE" slow
+    extents=$(frame_extents "$window") || fail "the window manager set no frame extents"
+    set -- $(geometry "$window") $extents
+    press "$window" Return
+    sleep 1
+    xdotool mousemove --sync $(($1 + $3 / 4)) $(($2 - $7 / 2)) click 1
+    box=$(wait_window '^Tallyvane$') || fail "no message box"
+    for _ in $(seq 50); do
+      [ "$(xdotool getwindowfocus 2>/dev/null)" = "$box" ] && break
+      sleep 0.1
+    done
+    [ "$(xdotool getwindowfocus)" = "$box" ] || fail "the box does not have the focus"
+    xdotool key --delay 50 Return
+    wait_gone "$box" || fail "the box did not close on Enter"
+    [ "$(requests)" = 1 ] || fail "expected one request, got $(requests)"
+    ;;
+  wayland)
+    # The tool as a Wayland client: no X display, its protocol traced to its output.
+    start_server 200
+    start_weston
+    write_registry
+    env -u DISPLAY -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY -u all_proxy -u ALL_PROXY \
+      XDG_RUNTIME_DIR="$tmp/runtime" WAYLAND_DISPLAY=tallyvane-test GDK_BACKEND=wayland WAYLAND_DEBUG=1 \
+      WINEPREFIX="$tmp/prefix" SSL_CERT_FILE="$tmp/pki/ca.pem" "$TALLYVANE" > "$tmp/app.out" 2>&1 &
+    app=$!
+    dialog=$(wayland_log '-> xdg_toplevel@[0-9]+\.set_title\("端末検査"\)') || fail "the dialog did not open"
+    wayland_log 'xdg_toplevel@[0-9]+\.configure\(' > /dev/null || fail "the dialog was never configured"
+    echo "opened: $dialog"
+    # Keys go to the compositor's window on the X display, and from there to the focused client.
+    xdotool windowfocus --sync "$output" 2>/dev/null || xdotool windowfocus "$output"
+    sleep 0.5
+    xdotool key --delay 50 Return
+    box=$(wayland_log '-> xdg_toplevel@[0-9]+\.set_title\("Tallyvane"\)') || fail "no message box"
+    echo "box: $box"
+    [ "$(requests)" = 1 ] || fail "expected one request, got $(requests)"
+    box_id=$(echo "$box" | sed -n 's/.*xdg_toplevel@\([0-9]*\)\.set_title.*/\1/p')
+    xdotool key --delay 50 Return
+    wayland_log "-> xdg_toplevel@$box_id\.destroy\(" > /dev/null || fail "the box did not close on Enter"
+    # The compositor gives the keyboard back to the dialog a moment after the box is gone.
+    gone_at=$(grep -n "xdg_toplevel@$box_id\.destroy" "$tmp/app.out" | cut -d: -f1)
+    wayland_log 'wl_keyboard@[0-9]+\.enter\(' "$gone_at" > /dev/null \
+      || fail "the dialog did not get the keyboard back"
+    xdotool key --delay 50 Escape
+    wait_exit
+    [ "$(requests)" = 1 ] || fail "expected one request in all, got $(requests)"
     ;;
   *)
     fail "unknown case"
