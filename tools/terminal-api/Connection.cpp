@@ -107,7 +107,7 @@ std::string_view Connection::Received() const {
 
 void Connection::BeginRequest(bool first) {
     if (m_context.registry.stopping) {
-        LingeringClose();
+        Close();
         return;
     }
     m_scanner.emplace(m_context.settings.limits.max_header_bytes);
@@ -277,6 +277,7 @@ void Connection::Respond(unsigned short status, const std::string& text, const s
     // After a malformed or unfinished request the stream's framing cannot be trusted.
     const bool framing_intact = status != 400 && status != 408 && status != 413 && status != 431;
     m_response.keep_alive(keep_alive && framing_intact && !m_context.registry.stopping);
+    m_linger = !framing_intact;
     m_response.prepare_payload();
     m_timed_out = false;
     Arm(m_context.settings.limits.write_timeout, Phase::Writing);
@@ -286,8 +287,12 @@ void Connection::Respond(unsigned short status, const std::string& text, const s
                               self->Close();
                           } else if (self->m_response.keep_alive()) {
                               self->BeginRequest(false);
-                          } else {
+                          } else if (self->m_linger || self->m_buffer.size() > 0) {
                               self->LingeringClose();
+                          } else {
+                              // The whole request was read and nothing follows: closing at
+                              // once sends an orderly end and frees the slot for the next peer.
+                              self->Close();
                           }
                       });
 }

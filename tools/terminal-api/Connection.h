@@ -68,6 +68,7 @@ private:
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> m_parser;
     std::string m_log_request = "(unparsed request)";  // method and path, for the log
     Response m_response;
+    bool m_linger = false;  // the answer ends a request that was not read whole
     std::array<char, 4096> m_drain{};
     std::size_t m_drained = 0;
 };
