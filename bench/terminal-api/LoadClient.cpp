@@ -201,6 +201,7 @@ int Posts(unsigned short port, const std::string& ca, pid_t server, const std::s
     const auto start = Clock::now();
     const auto end =
         start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    totals.window_start = start + kWarmUp;
     for (std::size_t i = 0; i < clients; ++i) {
         std::make_shared<Client>(io, tls, endpoint, request, totals, max_posts, end)->Next();
     }
