@@ -26,6 +26,46 @@ TEST(ListFormat, TableAlignsWideCharactersAndEscapesControls) {
     EXPECT_EQ(table, expected);
 }
 
+TEST(ListFormat, TableEscapesWhatATerminalWouldActOn) {
+    struct Case {
+        const char* name;
+        std::string value;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"C0 escape", "a\x1b[2Jb", "a\\x1B[2Jb"},
+        {"DEL", "a\x7f", "a\\x7F"},
+        {"C1 CSI", "a\u009b2Jb", "a\\u009B2Jb"},
+        {"C1 bounds", "\u0080\u009f\u00a0", "\\u0080\\u009F\u00a0"},
+        {"Arabic letter mark", "\u061c", "\\u061C"},
+        {"LRM and RLM", "\u200d\u200e\u200f\u2010", "\u200d\\u200E\\u200F\u2010"},
+        {"embeddings and overrides", "\u2029\u202a\u202e\u202f", "\u2029\\u202A\\u202E\u202f"},
+        {"isolates", "\u2065\u2066\u2069\u206a", "\u2065\\u2066\\u2069\u206a"},
+        {"raw byte 0x9B",
+         "a\x9b"
+         "b",
+         "a\\x9Bb"},
+        {"cut-short UTF-8", "\xe3\x83", "\\xE3\\x83"},
+        {"Japanese stays", "山田", "山田"},
+    };
+    for (const Case& c : cases) {
+        const std::string table = FormatTable({Record(1, SampleDocument(c.value, "x"))});
+        // The Account column follows the status and ends at the first space.
+        const std::string row = table.substr(table.find('\n') + 1);
+        const std::size_t start = row.find("200     ") + 8;
+        EXPECT_EQ(row.substr(start, row.find(' ', start) - start), c.shown) << c.name;
+    }
+}
+
+TEST(ListFormat, JsonShowsInvalidUtf8AsReplacementCharacters) {
+    const auto parsed = nlohmann::json::parse(FormatJson({Record(1, SampleDocument("a\xff"
+                                                                                   "b\xc3",
+                                                                                   "x"))}));
+    EXPECT_EQ(parsed[0]["document"]["Account"],
+              "a\ufffd"
+              "b\ufffd");
+}
+
 TEST(ListFormat, EmptyListIsTheHeaderOrAnEmptyArray) {
     EXPECT_EQ(FormatTable({}).find('\n'), FormatTable({}).size() - 1);
     EXPECT_EQ(nlohmann::json::parse(FormatJson({})), nlohmann::json::array());

@@ -143,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"PathWithTrailingSlash", {"POST", "/api/tallyvane/", 300, kSevenMembers}, 404},
         RequestCase{"Get", {"GET", "/api/tallyvane", 300, kSevenMembers}, 405},
         RequestCase{"Put", {"PUT", "/api/tallyvane", 300, kSevenMembers}, 405},
+        RequestCase{"PostInLowerCase", {"post", "/api/tallyvane", 300, kSevenMembers}, 405},
+        RequestCase{"ParamTwice", {"POST", "/api/tallyvane", 300, kSevenMembers, true}, 400},
         RequestCase{"HeaderAtTheLimit", {"POST", "/api/tallyvane", 8192, kSevenMembers}, 200},
         RequestCase{"HeaderOverTheLimit", {"POST", "/api/tallyvane", 8193, kSevenMembers}, 431},
         RequestCase{"OversizedBeforeRouting", {"GET", "/elsewhere", 8193, std::nullopt}, 431},

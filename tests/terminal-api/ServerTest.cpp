@@ -166,9 +166,8 @@ std::size_t PeakMemory(pid_t pid) {
 
 TEST_F(TerminalApiServer, SurvivesAnEndlessHeaderWithoutBufferingIt) {
     Start();
-    // Past the cap on unanswered bytes the connection is cut rather than buffered whole (the
-    // toolkit alone would keep all 64 MiB, several times over); the client sees an answer or
-    // a broken exchange, and the server goes on.
+    // Past the header limit the server answers 431 and drops the rest unread instead of
+    // buffering it; the client sees an answer or a broken exchange, and the server goes on.
     constexpr std::size_t kHeader = 64 * 1024 * 1024;
     try {
         const Answer answer = Post(std::string(kHeader, 'a'));

@@ -1,111 +1,157 @@
 #include "ApiServer.h"
 
-#include <iostream>
-#include <mutex>
+#include <algorithm>
+#include <thread>
+#include <vector>
 
-#include <boost/asio/ssl.hpp>
-#include <cpprest/http_listener.h>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <openssl/ssl.h>
 
-#include "ReceivedStore.h"
-#include "RequestJudge.h"
-#include "TlsReadLimit.h"
+#include "Connection.h"
+#include "StoreWriter.h"
 
 namespace terminal_api {
 namespace {
 
-using web::http::http_request;
-using web::http::http_response;
-using web::http::experimental::listener::http_listener;
-using web::http::experimental::listener::http_listener_config;
+namespace asio = boost::asio;
+using boost::system::error_code;
 
-RequestFacts FactsOf(const http_request& request) {
-    RequestFacts facts;
-    facts.method = request.method();
-    facts.path = request.relative_uri().path();
-    for (const auto& [name, value] : request.headers()) {
-        facts.header_bytes += name.size() + value.size() + 4;  // ": " and CR LF on the wire
-    }
-    // Header names compare without regard to case here.
-    const auto param = request.headers().find("param");
-    if (param != request.headers().end()) {
-        facts.param = param->second;
-    }
-    return facts;
-}
-
-// One line per request, without any value of the document.
-void LogRequest(const RequestFacts& facts, const std::string& peer, unsigned short status,
-                const std::string& reason) {
-    static std::mutex output;
-    std::lock_guard lock(output);
-    std::cout << facts.method << ' ' << facts.path << " from " << peer << ": " << status;
-    if (!reason.empty()) {
-        std::cout << " (" << reason << ')';
-    }
-    std::cout << std::endl;
-}
-
-void Answer(http_request& request, unsigned short status, const std::string& text) {
-    http_response response(status);
-    if (status == 405) {
-        response.headers().add("Allow", "POST");
-    }
-    response.set_body(text + "\n", "text/plain; charset=utf-8");
-    request.reply(response);
+asio::ssl::context MakeTlsContext(const ServerSettings& settings) {
+    asio::ssl::context tls(asio::ssl::context::tls_server);
+    tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                    asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                    asio::ssl::context::no_tlsv1_1);
+    tls.use_certificate_chain_file(settings.certificate);
+    tls.use_private_key_file(settings.key, asio::ssl::context::pem);
+    SSL_CTX* native = tls.native_handle();
+    // Clients make one request per connection and never resume: keep no sessions and send
+    // no tickets, and give an idle connection's buffers back.
+    SSL_CTX_set_session_cache_mode(native, SSL_SESS_CACHE_OFF);
+    SSL_CTX_set_num_tickets(native, 0);
+    SSL_CTX_set_mode(native, SSL_MODE_RELEASE_BUFFERS);
+    return tls;
 }
 
 }  // namespace
 
-ApiServer::ApiServer(const ServerSettings& settings, ReceivedStore& store) {
-    http_listener_config config;
-    config.set_ssl_context_callback([settings](boost::asio::ssl::context& context) {
-        context.set_options(boost::asio::ssl::context::default_workarounds |
-                            boost::asio::ssl::context::no_sslv2 |
-                            boost::asio::ssl::context::no_sslv3);
-        context.use_certificate_chain_file(settings.certificate);
-        context.use_private_key_file(settings.key, boost::asio::ssl::context::pem);
-        LimitUnansweredBytes(context.native_handle(), kDefaultMaxUnansweredBytes);
-    });
-    const std::string address = "https://127.0.0.1:" + std::to_string(settings.port) + "/";
-    m_listener = std::make_unique<http_listener>(address, config);
-
-    m_listener->support([settings, &store](http_request request) {
-        const RequestFacts facts = FactsOf(request);
-        const std::string peer = request.remote_address();
-        Verdict verdict = JudgeRequest(facts, settings.max_header_bytes);
-        std::string text = verdict.reason;
-        if (verdict.document) {
-            verdict.status = settings.forced_status.value_or(200);
-            try {
-                const auto id = store.Add(*verdict.document, peer, verdict.status);
-                text = "stored as #" + std::to_string(id);
-                if (settings.forced_status) {
-                    verdict.reason = "forced status";
-                }
-            } catch (const std::exception& failure) {
-                verdict.status = 500;
-                verdict.reason = failure.what();
-                text = "cannot store the document";
-            }
-        }
-        LogRequest(facts, peer, verdict.status, verdict.reason);
-        Answer(request, verdict.status, text);
-    });
-    // The certificate and key are loaded on the first connection; load them once now so that
-    // a bad file stops the start instead of every handshake.
-    boost::asio::ssl::context probe(boost::asio::ssl::context::tls_server);
-    probe.use_certificate_chain_file(settings.certificate);
-    probe.use_private_key_file(settings.key, boost::asio::ssl::context::pem);
-
-    m_listener->open().wait();
-}
-
-ApiServer::~ApiServer() {
-    try {
-        m_listener->close().wait();
-    } catch (...) {
-        // Nothing more to do while stopping.
+// Destroyed in reverse order: the writer finishes (its last callbacks are posted to the
+// stopped context and dropped with it), then the context takes the connections with it, and
+// the registry, which they report to, goes last.
+struct ApiServer::State {
+    State(const ServerSettings& settings_, ReceivedStore& store)
+        : settings(settings_),
+          registry([this](std::size_t still_open) { OnConnectionClosed(still_open); }),
+          tls(MakeTlsContext(settings)),
+          accept_strand(asio::make_strand(io)),
+          acceptor(accept_strand),
+          retry_timer(accept_strand),
+          grace_timer(io),
+          signals(io, SIGINT, SIGTERM),
+          writer(store, std::max<std::size_t>(settings.limits.max_connections, 1)),
+          context{settings, tls, writer, registry} {
+        const asio::ip::tcp::endpoint endpoint(asio::ip::address_v4::loopback(), settings.port);
+        acceptor.open(endpoint.protocol());
+        acceptor.set_option(asio::socket_base::reuse_address(true));
+        acceptor.bind(endpoint);
+        acceptor.listen(asio::socket_base::max_listen_connections);
     }
+
+    void Accept() {
+        if (registry.stopping) return;
+        if (registry.Open() >= settings.limits.max_connections) {
+            accept_paused = true;  // the rest wait in the backlog
+            return;
+        }
+        acceptor.async_accept(
+            asio::make_strand(io), [this](const error_code& error, asio::ip::tcp::socket socket) {
+                if (error == asio::error::operation_aborted || registry.stopping) {
+                    return;
+                }
+                if (error) {
+                    // Out of descriptors or memory for a moment: try again shortly, not at once.
+                    retry_timer.expires_after(std::chrono::milliseconds(100));
+                    retry_timer.async_wait([this](const error_code& waited) {
+                        if (!waited) Accept();
+                    });
+                    return;
+                }
+                error_code ignored;
+                socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+                std::make_shared<Connection>(std::move(socket), context)->Start();
+                Accept();
+            });
+    }
+
+    // On the closing connection's thread.
+    void OnConnectionClosed(std::size_t still_open) {
+        if (finished) return;
+        if (registry.stopping) {
+            if (still_open == 0) io.stop();
+            return;
+        }
+        asio::post(accept_strand, [this] {
+            if (accept_paused) {
+                accept_paused = false;
+                Accept();
+            }
+        });
+    }
+
+    void BeginStop() {
+        registry.stopping = true;
+        asio::post(accept_strand, [this] {
+            error_code ignored;
+            acceptor.close(ignored);
+            retry_timer.cancel();
+        });
+        registry.ForEach([](const std::shared_ptr<Connection>& connection) { connection->Stop(); });
+        grace_timer.expires_after(settings.limits.stop_grace);
+        grace_timer.async_wait([this](const error_code& error) {
+            if (!error) io.stop();
+        });
+        if (registry.Open() == 0) io.stop();
+    }
+
+    const ServerSettings settings;
+    ConnectionRegistry registry;
+    std::atomic<bool> finished{false};
+    asio::ssl::context tls;
+    asio::io_context io;
+    asio::strand<asio::io_context::executor_type> accept_strand;
+    asio::ip::tcp::acceptor acceptor;
+    asio::steady_timer retry_timer;
+    asio::steady_timer grace_timer;
+    asio::signal_set signals;
+    bool accept_paused = false;  // on accept_strand
+    StoreWriter writer;
+    ConnectionContext context;
+};
+
+ApiServer::ApiServer(const ServerSettings& settings, ReceivedStore& store)
+    : m_state(std::make_unique<State>(settings, store)) {}
+
+ApiServer::~ApiServer() { m_state->finished = true; }
+
+void ApiServer::RunUntilStopped() {
+    State& state = *m_state;
+    state.signals.async_wait([&state](const error_code& error, int) {
+        if (!error) state.BeginStop();
+    });
+    asio::post(state.accept_strand, [&state] { state.Accept(); });
+    // TLS handshakes are the main cost; one thread per core.
+    const unsigned count = std::max(2u, std::thread::hardware_concurrency());
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < count; ++i) {
+        threads.emplace_back([&state] { state.io.run(); });
+    }
+    state.io.run();
+    for (auto& thread : threads) thread.join();
+    state.finished = true;
 }
 
 }  // namespace terminal_api

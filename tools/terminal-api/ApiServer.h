@@ -1,37 +1,31 @@
-// The HTTPS listener: hands each request to the judge, stores what it accepts, answers.
+// The HTTPS server: accepts TLS connections on 127.0.0.1 up to the connection cap, serves each
+// (Connection), and stores accepted documents through the one writer thread.
 #pragma once
 
-#include <cstddef>
 #include <memory>
-#include <optional>
-#include <string>
 
-namespace web::http::experimental::listener {
-class http_listener;
-}
+#include "ConnectionRegistry.h"
 
 namespace terminal_api {
 
 class ReceivedStore;
 
-struct ServerSettings {
-    unsigned short port = 8443;
-    std::string certificate;
-    std::string key;
-    std::optional<unsigned short> forced_status;
-    std::size_t max_header_bytes = 0;
-};
-
 class ApiServer {
 public:
-    // Listens on 127.0.0.1 at once; throws when the port, certificate or key cannot be used.
+    // Listens at once; throws when the port, certificate or key cannot be used.
     ApiServer(const ServerSettings& settings, ReceivedStore& store);
-    ~ApiServer();  // stops listening and waits for the requests in progress
+    ~ApiServer();
     ApiServer(const ApiServer&) = delete;
     ApiServer& operator=(const ApiServer&) = delete;
 
+    // Serves until SIGINT or SIGTERM. Then it accepts no more, closes idle connections, gives
+    // the answers under way up to the stop grace time, and returns; every document answered
+    // 200 is committed by then.
+    void RunUntilStopped();
+
 private:
-    std::unique_ptr<web::http::experimental::listener::http_listener> m_listener;
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 }  // namespace terminal_api

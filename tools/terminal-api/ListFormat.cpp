@@ -4,6 +4,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cwchar>
+#include <optional>
+#include <utility>
 
 #include <locale.h>
 
@@ -35,23 +37,64 @@ private:
     locale_t m_previous = static_cast<locale_t>(0);
 };
 
+// The code point that starts at `at`, and its length in bytes; nothing for a byte that does
+// not start well-formed UTF-8.
+std::optional<std::pair<char32_t, std::size_t>> DecodeAt(const std::string& text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0x80             ? 1
+                         : (lead & 0xE0) == 0xC0 ? 2
+                         : (lead & 0xF0) == 0xE0 ? 3
+                         : (lead & 0xF8) == 0xF0 ? 4
+                                                 : 0;
+    if (length == 0 || !IsValidUtf8(std::string_view(text).substr(at, length)) ||
+        text.size() - at < length) {
+        return std::nullopt;
+    }
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        code = (code << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+    }
+    return std::pair{code, length};
+}
+
+// Characters that a terminal acts on instead of showing: C0, DEL, C1, and the bidirectional
+// controls that reorder the rest of the line.
+bool IsTerminalControl(char32_t code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x061C || code == 0x200E ||
+           code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069);
+}
+
 std::string EscapeControls(const std::string& text) {
     std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto decoded = DecodeAt(text, at);
+        char escaped[12];
+        if (!decoded) {
+            // Not UTF-8: a raw byte 0x9B would be CSI to some terminals.
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[at]));
+            shown += escaped;
+            ++at;
+            continue;
+        }
+        const auto [code, length] = *decoded;
+        if (code == '\n') {
             shown += "\\n";
-        } else if (c == '\r') {
+        } else if (code == '\r') {
             shown += "\\r";
-        } else if (c == '\t') {
+        } else if (code == '\t') {
             shown += "\\t";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        } else if (code < 0x20 || code == 0x7F) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(code));
+            shown += escaped;
+        } else if (IsTerminalControl(code)) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(code));
             shown += escaped;
         } else {
-            shown += c;
+            shown.append(text, at, length);
         }
+        at += length;
     }
     return shown;
 }
@@ -125,7 +168,9 @@ std::string FormatJson(const std::vector<ReceivedRecord>& records) {
                         {"status", record.status},
                         {"document", record.document}});
     }
-    return list.dump(2) + "\n";
+    // Values come from the database as they are; bytes that are not UTF-8 are shown as
+    // U+FFFD rather than failing the whole listing.
+    return list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace terminal_api

@@ -9,11 +9,17 @@ namespace terminal_api {
 
 const char* const kUsage =
     "usage: terminal-api [serve] [--port N] [--cert FILE] [--key FILE] [--database FILE]\n"
-    "                    [--status CODE] [--max-header-bytes N]\n"
+    "                    [--status CODE] [--max-header-bytes N] [--max-connections N]\n"
+    "                    [--handshake-timeout MS] [--header-timeout MS] [--idle-timeout MS]\n"
+    "                    [--busy-timeout MS]\n"
     "       terminal-api list [--database FILE] [--json]\n"
     "\n"
     "serve (the default) answers POST /api/tallyvane over HTTPS on 127.0.0.1 and stores each\n"
     "accepted document; --status answers CODE instead of 200 to documents it accepts.\n"
+    "A 200 is sent only once the document is committed; when the database stays locked\n"
+    "past the busy time-out (default 5000 ms) the answer is 503.\n"
+    "Limits: header section 8192 bytes, 256 connections, time-outs 10000 ms for the TLS\n"
+    "handshake and for a request, 30000 ms for an idle connection.\n"
     "list prints the stored documents, newest first.\n"
     "Defaults: port 8443, FILEs below $XDG_STATE_HOME/tallyvane (or ~/.local/state/tallyvane):\n"
     "pki/localhost.pem, pki/localhost.key, terminal-api.sqlite3.\n";
@@ -44,7 +50,6 @@ std::string DefaultStateFolder() {
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
     Options options;
-    options.max_header_bytes = kDefaultMaxHeaderBytes;
     std::size_t next = 0;
     if (next < arguments.size() && (arguments[next] == "serve" || arguments[next] == "list")) {
         options.command =
@@ -65,7 +70,10 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         const bool takes_value =
             option == "--database" ||
             (!listing && (option == "--port" || option == "--cert" || option == "--key" ||
-                          option == "--status" || option == "--max-header-bytes"));
+                          option == "--status" || option == "--max-header-bytes" ||
+                          option == "--max-connections" || option == "--handshake-timeout" ||
+                          option == "--header-timeout" || option == "--idle-timeout" ||
+                          option == "--busy-timeout"));
         if (!takes_value) {
             throw std::invalid_argument("unknown argument: " + option);
         }
@@ -84,10 +92,21 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         } else if (option == "--status") {
             options.forced_status =
                 static_cast<unsigned short>(ParseNumber(option, value, 100, 599));
+        } else if (option == "--max-header-bytes") {
+            options.limits.max_header_bytes = ParseNumber(option, value, 64, 256 * 1024);
+        } else if (option == "--max-connections") {
+            options.limits.max_connections = ParseNumber(option, value, 1, 100'000);
         } else {
-            // Well below the connection's cap on unanswered bytes, so that a header over
-            // the limit is still read whole and answered with 431.
-            options.max_header_bytes = ParseNumber(option, value, 1, 256 * 1024);
+            const std::chrono::milliseconds time(ParseNumber(option, value, 1, 3'600'000));
+            if (option == "--handshake-timeout") {
+                options.limits.handshake_timeout = time;
+            } else if (option == "--header-timeout") {
+                options.limits.header_timeout = time;
+            } else if (option == "--idle-timeout") {
+                options.limits.idle_timeout = time;
+            } else {
+                options.busy_timeout = time;
+            }
         }
     }
     const std::string state = DefaultStateFolder();

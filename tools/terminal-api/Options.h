@@ -1,10 +1,13 @@
 // Command line of terminal-api.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "ServerLimits.h"
 
 namespace terminal_api {
 
@@ -16,8 +19,9 @@ struct Options {
     std::string key;          // PEM private key
     std::string database;
     std::optional<unsigned short> forced_status;
-    std::size_t max_header_bytes = 0;
-    bool json = false;  // list as JSON instead of a table
+    ServerLimits limits;
+    std::chrono::milliseconds busy_timeout{5000};  // for the database's write lock
+    bool json = false;                             // list as JSON instead of a table
 };
 
 // The folder for the database and certificates: $XDG_STATE_HOME/tallyvane, or

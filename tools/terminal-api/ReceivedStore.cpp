@@ -9,52 +9,52 @@
 namespace terminal_api {
 namespace {
 
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS received (
-  id INTEGER PRIMARY KEY,
-  received_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
-  peer TEXT NOT NULL,
-  status INTEGER NOT NULL,
-  Account TEXT NOT NULL,
-  AccountName TEXT NOT NULL,
-  SubscriptionType TEXT NOT NULL,
-  Tech TEXT NOT NULL,
-  TechInfo TEXT NOT NULL,
-  Term TEXT NOT NULL,
-  TimeStamp TEXT NOT NULL
-);
-)sql";
+// Every statement names the document's members from the one list the judge uses.
+std::string MemberColumns(const char* suffix) {
+    std::string columns;
+    for (const char* name : kDocumentMembers) {
+        columns += std::string(", ") + name + suffix;
+    }
+    return columns;
+}
 
-constexpr const char* kInsert =
-    "INSERT INTO received (peer, status, Account, AccountName, SubscriptionType, Tech, "
-    "TechInfo, Term, TimeStamp) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+std::string SchemaSql() {
+    return "CREATE TABLE IF NOT EXISTS received (\n"
+           "  id INTEGER PRIMARY KEY,\n"
+           "  received_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),\n"
+           "  peer TEXT NOT NULL,\n"
+           "  status INTEGER NOT NULL" +
+           MemberColumns(" TEXT NOT NULL") + "\n);";
+}
 
-constexpr const char* kSelectNewestFirst =
-    "SELECT id, received_at, peer, status, Account, AccountName, SubscriptionType, Tech, "
-    "TechInfo, Term, TimeStamp FROM received ORDER BY id DESC";
+std::string InsertSql() {
+    std::string placeholders;
+    for (std::size_t i = 0; i < std::size(kDocumentMembers); ++i) placeholders += ", ?";
+    return "INSERT INTO received (peer, status" + MemberColumns("") + ") VALUES (?, ?" +
+           placeholders + ") RETURNING id";
+}
 
-struct FinalizeStatement {
+std::string SelectNewestFirstSql() {
+    return "SELECT id, received_at, peer, status" + MemberColumns("") +
+           " FROM received ORDER BY id DESC";
+}
+
+struct Finalize {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
-using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
     throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
 
-Statement Prepare(sqlite3* db, const char* sql) {
+sqlite3_stmt* PrepareRaw(sqlite3* db, const std::string& sql) {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
         Fail(db, "cannot prepare a statement");
     }
-    return Statement(raw);
-}
-
-void BindText(sqlite3* db, sqlite3_stmt* statement, int index, const std::string& text) {
-    if (sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT) != SQLITE_OK) {
-        Fail(db, "cannot bind a value");
-    }
+    return raw;
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
@@ -64,11 +64,22 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
                 : std::string();
 }
 
+bool IsBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+
+// Runs one statement without results; returns SQLite's code.
+int Execute(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 void ReceivedStore::CloseDatabase::operator()(sqlite3* db) const { sqlite3_close(db); }
+void ReceivedStore::FinalizeStatement::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
 
-ReceivedStore::ReceivedStore(const std::string& path, Access access) {
+ReceivedStore::ReceivedStore(const std::string& path, Access access,
+                             std::chrono::milliseconds busy_timeout) {
     const int flags = access == Access::ReadWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                                                   : SQLITE_OPEN_READONLY;
     sqlite3* raw = nullptr;
@@ -77,37 +88,79 @@ ReceivedStore::ReceivedStore(const std::string& path, Access access) {
     if (opened != SQLITE_OK) {
         Fail(raw, "cannot open " + path);
     }
-    // The server writes while `list` may read from another process.
-    sqlite3_busy_timeout(m_db.get(), 5000);
+    // The server writes while `list` or another process may hold a lock for a moment.
+    sqlite3_busy_timeout(m_db.get(), static_cast<int>(busy_timeout.count()));
     if (access == Access::ReadWrite) {
-        if (sqlite3_exec(m_db.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) !=
-                SQLITE_OK ||
-            sqlite3_exec(m_db.get(), kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (Execute(m_db.get(), "PRAGMA journal_mode=WAL") != SQLITE_OK ||
+            Execute(m_db.get(), "PRAGMA synchronous=FULL") != SQLITE_OK ||
+            Execute(m_db.get(), SchemaSql().c_str()) != SQLITE_OK) {
             Fail(m_db.get(), "cannot prepare " + path);
         }
+        m_insert.reset(PrepareRaw(m_db.get(), InsertSql()));
     }
 }
 
 ReceivedStore::~ReceivedStore() = default;
 
+StoreOutcome ReceivedStore::StoreAll(const std::vector<NewDocument>& documents) {
+    sqlite3* db = m_db.get();
+    sqlite3_stmt* insert = m_insert.get();
+    StoreOutcome outcome;
+    auto fail = [&](int code) {
+        outcome.kind = IsBusy(code) ? StoreOutcome::Kind::Busy : StoreOutcome::Kind::Failed;
+        outcome.error = sqlite3_errmsg(db);
+        outcome.ids.clear();
+        sqlite3_reset(insert);
+        if (!sqlite3_get_autocommit(db)) {
+            Execute(db, "ROLLBACK");
+        }
+        return outcome;
+    };
+    if (!insert) {
+        outcome.error = "the database is open for reading only";
+        return outcome;
+    }
+    // IMMEDIATE takes the write lock first, so that waiting for it is the only busy wait.
+    if (const int began = Execute(db, "BEGIN IMMEDIATE"); began != SQLITE_OK) {
+        return fail(began);
+    }
+    for (const NewDocument& item : documents) {
+        sqlite3_reset(insert);
+        sqlite3_clear_bindings(insert);
+        int index = 1;
+        int bound = sqlite3_bind_text(insert, index++, item.peer.data(),
+                                      static_cast<int>(item.peer.size()), SQLITE_TRANSIENT);
+        bound |= sqlite3_bind_int(insert, index++, item.status);
+        for (const char* name : kDocumentMembers) {
+            const std::string& value = item.document.at(name).get_ref<const std::string&>();
+            bound |= sqlite3_bind_text(insert, index++, value.data(),
+                                       static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        }
+        if (bound != SQLITE_OK) return fail(bound);
+        if (const int step = sqlite3_step(insert); step != SQLITE_ROW) return fail(step);
+        outcome.ids.push_back(sqlite3_column_int64(insert, 0));
+        if (const int done = sqlite3_step(insert); done != SQLITE_DONE) return fail(done);
+    }
+    sqlite3_reset(insert);
+    if (const int committed = Execute(db, "COMMIT"); committed != SQLITE_OK) {
+        return fail(committed);
+    }
+    outcome.kind = StoreOutcome::Kind::Stored;
+    return outcome;
+}
+
 std::int64_t ReceivedStore::Add(const nlohmann::json& document, const std::string& peer,
                                 int status) {
-    Statement insert = Prepare(m_db.get(), kInsert);
-    BindText(m_db.get(), insert.get(), 1, peer);
-    sqlite3_bind_int(insert.get(), 2, status);
-    int index = 3;
-    for (const char* name : kDocumentMembers) {
-        BindText(m_db.get(), insert.get(), index++, document.at(name).get<std::string>());
+    const StoreOutcome outcome = StoreAll({NewDocument{document, peer, status}});
+    if (outcome.kind != StoreOutcome::Kind::Stored) {
+        throw std::runtime_error("cannot store a document: " + outcome.error);
     }
-    if (sqlite3_step(insert.get()) != SQLITE_DONE) {
-        Fail(m_db.get(), "cannot store a document");
-    }
-    return sqlite3_last_insert_rowid(m_db.get());
+    return outcome.ids.front();
 }
 
 std::vector<ReceivedRecord> ReceivedStore::NewestFirst() const {
     std::vector<ReceivedRecord> records;
-    Statement select = Prepare(m_db.get(), kSelectNewestFirst);
+    const Statement select(PrepareRaw(m_db.get(), SelectNewestFirstSql()));
     int step;
     while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
         ReceivedRecord record;

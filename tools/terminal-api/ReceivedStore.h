@@ -1,6 +1,11 @@
 // The documents the server accepted, kept in an SQLite file with arrival time and peer.
+//
+// Durability: the database runs in WAL mode with synchronous=FULL, so a transaction is on disk
+// (the WAL is synced) before its commit returns; a row whose commit returned survives the
+// process being killed at any moment, and a power loss on a disk that honours flushes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace terminal_api {
 
@@ -20,18 +26,40 @@ struct ReceivedRecord {
     nlohmann::json document;  // the seven members
 };
 
+// One document to store, as the server hands it over.
+struct NewDocument {
+    nlohmann::json document;
+    std::string peer;
+    int status = 0;
+};
+
+// The outcome of storing several documents in one transaction: all or none.
+struct StoreOutcome {
+    enum class Kind { Stored, Busy, Failed };
+    Kind kind = Kind::Failed;
+    std::vector<std::int64_t> ids;  // with Stored: one per document, in order
+    std::string error;              // otherwise: what SQLite said
+};
+
+inline constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+
 class ReceivedStore {
 public:
     enum class Access { ReadWrite, ReadOnly };
 
     // Opens (for ReadWrite: creates) the database; throws std::runtime_error on failure.
-    ReceivedStore(const std::string& path, Access access);
+    // busy_timeout bounds each wait for another process's lock.
+    ReceivedStore(const std::string& path, Access access,
+                  std::chrono::milliseconds busy_timeout = kDefaultBusyTimeout);
     ~ReceivedStore();
     ReceivedStore(const ReceivedStore&) = delete;
     ReceivedStore& operator=(const ReceivedStore&) = delete;
 
-    // Stores an accepted document (the seven string members); returns its row id.
-    // Safe to call from several threads: SQLite serializes the shared connection.
+    // Stores the documents in one committed transaction and returns their own row ids, or
+    // why nothing was stored. One thread at a time: the connection is not shared.
+    StoreOutcome StoreAll(const std::vector<NewDocument>& documents);
+
+    // Stores one document; returns its row id; throws std::runtime_error when it cannot.
     std::int64_t Add(const nlohmann::json& document, const std::string& peer, int status);
 
     std::vector<ReceivedRecord> NewestFirst() const;
@@ -40,7 +68,11 @@ private:
     struct CloseDatabase {
         void operator()(sqlite3* db) const;
     };
+    struct FinalizeStatement {
+        void operator()(sqlite3_stmt* statement) const;
+    };
     std::unique_ptr<sqlite3, CloseDatabase> m_db;
+    std::unique_ptr<sqlite3_stmt, FinalizeStatement> m_insert;  // prepared once, for writing
 };
 
 }  // namespace terminal_api

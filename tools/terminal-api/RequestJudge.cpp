@@ -164,6 +164,9 @@ Verdict JudgeRequest(const RequestFacts& request, std::size_t max_header_bytes) 
     if (request.method != "POST") {
         return Reject(405, "only POST is allowed");
     }
+    if (request.param_repeated) {
+        return Reject(400, "param header appears more than once");
+    }
     return JudgeParam(request.param);
 }
 

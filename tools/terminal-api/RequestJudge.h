@@ -25,6 +25,7 @@ struct RequestFacts {
     std::string path;                  // without query
     std::size_t header_bytes = 0;      // names and values of all headers together
     std::optional<std::string> param;  // value of the "param" header, when present
+    bool param_repeated = false;       // more than one "param" header came
 };
 
 struct Verdict {
@@ -46,7 +47,8 @@ bool IsValidUtf8(std::string_view bytes);
 Verdict JudgeParam(const std::optional<std::string>& param);
 
 // Judges a whole request: 431 for a header larger than max_header_bytes, 404 for another
-// path, 405 for another method, then JudgeParam.
+// path, 405 for another method (names compare case-sensitively), 400 for a repeated "param",
+// then JudgeParam.
 Verdict JudgeRequest(const RequestFacts& request,
                      std::size_t max_header_bytes = kDefaultMaxHeaderBytes);
 

@@ -5,9 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <pthread.h>
-#include <signal.h>
-
 #include "ApiServer.h"
 #include "ListFormat.h"
 #include "Options.h"
@@ -29,28 +26,20 @@ int List(const Options& options) {
 }
 
 int Serve(const Options& options) {
-    // Block the stop signals before the listener starts its threads, so that they all
-    // inherit the mask and only sigwait below takes the signal.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-
     const auto folder = std::filesystem::path(options.database).parent_path();
     if (!folder.empty()) {
         std::filesystem::create_directories(folder);
     }
-    ReceivedStore store(options.database, ReceivedStore::Access::ReadWrite);
-    ServerSettings settings{options.port, options.certificate, options.key, options.forced_status,
-                            options.max_header_bytes};
+    ReceivedStore store(options.database, ReceivedStore::Access::ReadWrite, options.busy_timeout);
+    const ServerSettings settings{options.port, options.certificate, options.key,
+                                  options.forced_status, options.limits};
     {
         ApiServer server(settings, store);
         std::cout << "listening on https://127.0.0.1:" << options.port << "/api/tallyvane"
                   << " (database " << options.database << ")" << std::endl;
-        int signal_number = 0;
-        sigwait(&stop_signals, &signal_number);
+        server.RunUntilStopped();
     }
+    // The server has stored or refused everything it took; the database closes with the store.
     std::cout << "stopped" << std::endl;
     return 0;
 }

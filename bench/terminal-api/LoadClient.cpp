@@ -1,0 +1,319 @@
+// Load generator for terminal-api: N clients on loopback, each posting one document per fresh
+// TLS connection (connect, full handshake, one request, close) until a count or a time is
+// reached. Prints accepted posts per second, latency percentiles, the CPU time each side used,
+// the server's peak resident memory and the rows the database holds.
+//
+// usage: tv_bench_load_client posts PORT CA SERVER_PID DATABASE CLIENTS MAX_POSTS SECONDS
+//        tv_bench_load_client slow  PORT CA SERVER_PID DATABASE CLIENTS SECONDS
+// "slow" opens CLIENTS connections that send a request one byte a second, then reports the
+// server's peak memory while they are open and whether a normal post is still answered.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>  // before Boost.Asio, whose coroutine header needs it in C++20
+#include <vector>
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using boost::system::error_code;
+
+constexpr std::chrono::seconds kWarmUp{1};
+
+const std::string kParam =
+    "%7B%22Account%22:%22bench%22,%22AccountName%22:%22%E5%B1%B1%E7%94%B0%22,"
+    "%22SubscriptionType%22:%22none%22,%22Tech%22:%22none%22,%22TechInfo%22:%22none%22,"
+    "%22Term%22:%222027-03-31%22,%22TimeStamp%22:%221797385699%22%7D";
+
+std::string Request(unsigned short port) {
+    return "POST /api/tallyvane HTTP/1.1\r\nHost: localhost:" + std::to_string(port) +
+           "\r\nparam:" + kParam + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+// CPU seconds (user + system) of a process, from /proc.
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; fields >> field && index <= 15; ++index) {
+        if (index == 14 || index == 15) ticks += std::stod(field);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double OwnCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+long PeakKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+long long Rows(const std::string& path) {
+    sqlite3* db = nullptr;
+    long long rows = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM received", -1, &count, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW) {
+            rows = sqlite3_column_int64(count, 0);
+        }
+        sqlite3_finalize(count);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+struct Totals {
+    std::size_t started = 0;
+    std::size_t accepted = 0;  // 200 answers
+    // Of those, answered after the warm-up (every client's first connection, all at once)
+    // and before the run's time was up.
+    std::size_t accepted_in_window = 0;
+    Clock::time_point window_start;
+    std::size_t refused = 0;  // other answers
+    std::size_t failed = 0;   // no answer
+    std::vector<double> latencies_ms;
+};
+
+// One client: posts on fresh connections one after another while the run lasts.
+class Client : public std::enable_shared_from_this<Client> {
+public:
+    Client(asio::io_context& io, asio::ssl::context& tls, const tcp::endpoint& server,
+           const std::string& request, Totals& totals, std::size_t max_posts, Clock::time_point end)
+        : m_io(io),
+          m_tls(tls),
+          m_server(server),
+          m_request(request),
+          m_totals(totals),
+          m_max_posts(max_posts),
+          m_end(end) {}
+
+    void Next() {
+        if (m_totals.started >= m_max_posts || Clock::now() >= m_end) return;
+        ++m_totals.started;
+        m_began = Clock::now();
+        m_stream = std::make_unique<asio::ssl::stream<tcp::socket>>(m_io, m_tls);
+        SSL_set_tlsext_host_name(m_stream->native_handle(), "localhost");
+        m_stream->set_verify_callback(asio::ssl::host_name_verification("localhost"));
+        m_answer.clear();
+        m_stream->next_layer().async_connect(m_server, [self = shared_from_this()](error_code e) {
+            if (e) return self->Finish(0);
+            self->m_stream->next_layer().set_option(tcp::no_delay(true));
+            self->m_stream->async_handshake(asio::ssl::stream_base::client, [self](error_code e) {
+                if (e) return self->Finish(0);
+                asio::async_write(*self->m_stream, asio::buffer(self->m_request),
+                                  [self](error_code e, std::size_t) {
+                                      if (e) return self->Finish(0);
+                                      self->Read();
+                                  });
+            });
+        });
+    }
+
+private:
+    void Read() {
+        asio::async_read_until(*m_stream, asio::dynamic_buffer(m_answer), "\r\n\r\n",
+                               [self = shared_from_this()](error_code e, std::size_t) {
+                                   if (e || self->m_answer.size() < 12) return self->Finish(0);
+                                   self->Finish(std::stoi(self->m_answer.substr(9, 3)));
+                               });
+    }
+
+    void Finish(int status) {
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - m_began).count();
+        if (status == 200) {
+            ++m_totals.accepted;
+            const auto now = Clock::now();
+            if (now >= m_totals.window_start && now < m_end) ++m_totals.accepted_in_window;
+            m_totals.latencies_ms.push_back(ms);
+        } else if (status != 0) {
+            ++m_totals.refused;
+        } else {
+            ++m_totals.failed;
+        }
+        error_code ignored;
+        m_stream->next_layer().close(ignored);
+        Next();
+    }
+
+    asio::io_context& m_io;
+    asio::ssl::context& m_tls;
+    tcp::endpoint m_server;
+    const std::string& m_request;
+    Totals& m_totals;
+    std::size_t m_max_posts;
+    Clock::time_point m_end;
+    Clock::time_point m_began;
+    std::unique_ptr<asio::ssl::stream<tcp::socket>> m_stream;
+    std::string m_answer;
+};
+
+asio::ssl::context ClientTls(const std::string& ca) {
+    asio::ssl::context tls(asio::ssl::context::tls_client);
+    tls.load_verify_file(ca);
+    tls.set_verify_mode(asio::ssl::verify_peer);
+    return tls;
+}
+
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+int Posts(unsigned short port, const std::string& ca, pid_t server, const std::string& database,
+          std::size_t clients, std::size_t max_posts, double seconds) {
+    asio::io_context io;
+    asio::ssl::context tls = ClientTls(ca);
+    const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
+    const std::string request = Request(port);
+    Totals totals;
+    const long long rows_before = Rows(database);
+    const double server_cpu_before = CpuSeconds(server);
+    const double client_cpu_before = OwnCpuSeconds();
+    const auto start = Clock::now();
+    const auto end =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    totals.window_start = start + kWarmUp;
+    for (std::size_t i = 0; i < clients; ++i) {
+        std::make_shared<Client>(io, tls, endpoint, request, totals, max_posts, end)->Next();
+    }
+    io.run();
+    // The rate counts answers between the warm-up and the end of the time given; with many
+    // clients those still under way at the end would otherwise add a tail of falling
+    // concurrency.
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const double window_used =
+        std::min(elapsed, seconds) - std::chrono::duration<double>(kWarmUp).count();
+    const long long rows = Rows(database) - rows_before;
+    auto& latencies = totals.latencies_ms;
+    std::sort(latencies.begin(), latencies.end());
+    auto percentile = [&](double p) {
+        return latencies.empty()
+                   ? 0.0
+                   : latencies[std::min(latencies.size() - 1,
+                                        static_cast<std::size_t>(p * latencies.size()))];
+    };
+    std::printf(
+        "clients %4zu: %6zu posts in %5.2f s, accepted %7.1f/s over %.2f s after warm-up, p50 "
+        "%7.1f ms, "
+        "p99 %7.1f ms, "
+        "refused %zu, failed %zu, rows %lld (%s 200 answers), CPU server %.2f s client %.2f s, "
+        "server peak RSS %.1f MiB\n",
+        clients, totals.started, elapsed,
+        static_cast<double>(totals.accepted_in_window) / window_used, window_used, percentile(0.50),
+        percentile(0.99), totals.refused, totals.failed, rows,
+        rows == static_cast<long long>(totals.accepted) ? "==" : "!=",
+        CpuSeconds(server) - server_cpu_before, OwnCpuSeconds() - client_cpu_before,
+        static_cast<double>(PeakKiB(server)) / 1024.0);
+    return 0;
+}
+
+// Connections that handshake (as far as the server lets them) and then send their request
+// one byte a second, for a given time.
+int Slow(unsigned short port, const std::string& ca, pid_t server, const std::string& database,
+         std::size_t clients, double seconds) {
+    asio::io_context io;
+    asio::ssl::context tls = ClientTls(ca);
+    const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
+    const std::string request = Request(port);
+    std::vector<std::unique_ptr<asio::ssl::stream<tcp::socket>>> streams;
+    std::vector<std::unique_ptr<asio::steady_timer>> timers;
+    std::size_t handshaken = 0;
+    std::function<void(std::size_t, std::size_t)> trickle = [&](std::size_t i, std::size_t sent) {
+        if (sent >= request.size()) return;
+        asio::async_write(*streams[i], asio::buffer(request.data() + sent, 1),
+                          [&, i, sent](error_code e, std::size_t) {
+                              if (e) return;
+                              timers[i]->expires_after(std::chrono::seconds(1));
+                              timers[i]->async_wait([&, i, sent](error_code e) {
+                                  if (!e) trickle(i, sent + 1);
+                              });
+                          });
+    };
+    for (std::size_t i = 0; i < clients; ++i) {
+        streams.push_back(std::make_unique<asio::ssl::stream<tcp::socket>>(io, tls));
+        timers.push_back(std::make_unique<asio::steady_timer>(io));
+        auto& stream = *streams.back();
+        SSL_set_tlsext_host_name(stream.native_handle(), "localhost");
+        stream.next_layer().async_connect(endpoint, [&, i](error_code e) {
+            if (e) return;
+            streams[i]->async_handshake(asio::ssl::stream_base::client, [&, i](error_code e) {
+                if (e) return;
+                ++handshaken;
+                trickle(i, 0);
+            });
+        });
+    }
+    asio::steady_timer stop(
+        io, std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
+    Totals totals;
+    std::size_t answered_during = 0;
+    stop.async_wait([&](error_code) {
+        answered_during = totals.accepted;
+        for (auto& stream : streams) {
+            error_code ignored;
+            stream->next_layer().close(ignored);
+        }
+        for (auto& timer : timers) timer->cancel();
+    });
+    // One normal client posting meanwhile, to show that the server still serves.
+    std::make_shared<Client>(io, tls, endpoint, request, totals, 1000000,
+                             Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(seconds * 0.9)))
+        ->Next();
+    io.run();
+    std::printf(
+        "slow %zu: %zu handshakes finished, server peak RSS %.1f MiB, normal posts answered 200 "
+        "meanwhile: %zu (rows %lld)\n",
+        clients, handshaken, static_cast<double>(PeakKiB(server)) / 1024.0, answered_during,
+        Rows(database));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RaiseDescriptorLimit();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 8 && args[0] == "posts") {
+        return Posts(static_cast<unsigned short>(std::stoi(args[1])), args[2], std::stoi(args[3]),
+                     args[4], std::stoul(args[5]), std::stoul(args[6]), std::stod(args[7]));
+    }
+    if (args.size() == 7 && args[0] == "slow") {
+        return Slow(static_cast<unsigned short>(std::stoi(args[1])), args[2], std::stoi(args[3]),
+                    args[4], std::stoul(args[5]), std::stod(args[6]));
+    }
+    std::fprintf(stderr,
+                 "usage: %s posts PORT CA SERVER_PID DATABASE CLIENTS MAX_POSTS SECONDS\n"
+                 "       %s slow PORT CA SERVER_PID DATABASE CLIENTS SECONDS\n",
+                 argv[0], argv[0]);
+    return 2;
+}

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "HeaderSection.h"
+
+namespace terminal_api {
+namespace {
+
+using State = HeaderSectionScanner::State;
+
+// Feeds the bytes one at a time, as a slow peer sends them, and returns the first state that
+// is not Incomplete.
+State ScanByteByByte(const std::string& bytes, std::size_t max_bytes, std::size_t* length) {
+    HeaderSectionScanner scanner(max_bytes);
+    for (std::size_t end = 1; end <= bytes.size(); ++end) {
+        const State state = scanner.Scan(std::string_view(bytes).substr(0, end));
+        if (state != State::Incomplete) {
+            *length = scanner.Length();
+            return state;
+        }
+    }
+    return State::Incomplete;
+}
+
+TEST(HeaderSection, StatesAtEveryByteBoundary) {
+    const std::string request = "POST /api/tallyvane HTTP/1.1\r\nHost: a\r\nparam:%7B%7D\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t max_bytes;
+        State state;
+    };
+    const Case cases[] = {
+        {"complete", request + "next", 100, State::Complete},
+        {"exactly at the limit", request, request.size(), State::Complete},
+        {"one byte over", request, request.size() - 1, State::TooLarge},
+        {"no end yet", "POST / HTTP/1.1\r\nHost: a\r\n", 100, State::Incomplete},
+        {"endless line", std::string(200, 'a'), 100, State::TooLarge},
+        {"LF only", "POST / HTTP/1.1\nHost: a\n\n", 100, State::Malformed},
+        {"bare CR", "POST / HTTP/1.1\r\nHost: a\rb\r\n\r\n", 100, State::Malformed},
+        {"NUL before the line ends", std::string("POST / HTTP/1.1\r\nX: a\0", 23), 100,
+         State::Malformed},
+        {"obsolete fold", "POST / HTTP/1.1\r\nX: a\r\n\tb\r\n\r\n", 100, State::Malformed},
+        {"no colon", "POST / HTTP/1.1\r\nX a\r\n\r\n", 100, State::Malformed},
+        {"empty name", "POST / HTTP/1.1\r\n: a\r\n\r\n", 100, State::Malformed},
+        {"control byte in value", "POST / HTTP/1.1\r\nX: \x01\r\n\r\n", 100, State::Malformed},
+        {"tab in value", "POST / HTTP/1.1\r\nX:\ta\t\r\n\r\n", 100, State::Complete},
+        {"no version", "POST /\r\n\r\n", 100, State::Malformed},
+        {"two spaces", "POST  / HTTP/1.1\r\n\r\n", 100, State::Malformed},
+        {"version in lower case", "POST / http/1.1\r\n\r\n", 100, State::Malformed},
+        {"empty line first", "\r\nPOST / HTTP/1.1\r\n\r\n", 100, State::Malformed},
+    };
+    for (const Case& c : cases) {
+        std::size_t length = 0;
+        EXPECT_EQ(ScanByteByByte(c.bytes, c.max_bytes, &length), c.state) << c.name;
+        if (c.state == State::Complete) {
+            EXPECT_EQ(c.bytes.substr(length - 4, 4), "\r\n\r\n") << c.name;
+            EXPECT_EQ(c.bytes.find("\r\n\r\n") + 4, length) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace terminal_api

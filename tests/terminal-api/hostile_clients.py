@@ -1,0 +1,400 @@
+"""terminal-api as a process on loopback, against clients that misbehave: malformed and
+unfinished requests, aborted handshakes, silence, pipelining, a database locked by another
+process, and stop signals while answers are under way.
+
+Run by CTest with TERMINAL_API_BINARY and TEST_PKI_DIR in the environment."""
+
+import json
+import os
+import signal
+import socket
+import sqlite3
+import ssl
+import struct
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+import urllib.parse
+
+BINARY = os.environ["TERMINAL_API_BINARY"]
+PKI = os.environ["TEST_PKI_DIR"]
+MEMBERS = ["Account", "AccountName", "SubscriptionType", "Tech", "TechInfo", "Term", "TimeStamp"]
+
+
+def document(account):
+    return {"Account": account, "AccountName": "山田 太郎", "SubscriptionType": "",
+            "Tech": "x", "TechInfo": "none", "Term": "2027-03-31", "TimeStamp": "1797385699"}
+
+
+def encode(doc):
+    """The tool's encoding: compact JSON, all but RFC 3986 unreserved and reserved escaped."""
+    text = json.dumps(doc, ensure_ascii=False, separators=(",", ":"), sort_keys=True)
+    return urllib.parse.quote(text, safe="-._~:/?#[]@!$&'()*+,;=")
+
+
+def request(param=None, method="POST", path="/api/tallyvane", extra=b""):
+    lines = [f"{method} {path} HTTP/1.1", "Host: 127.0.0.1"]
+    if param is not None:
+        lines.append(f"param:{param}")
+    lines.append("Content-Length: 0")
+    return ("\r\n".join(lines) + "\r\n").encode() + extra + b"\r\n"
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Server:
+    """One terminal-api process with its own database; its output is drained all along."""
+
+    def __init__(self, *options):
+        self.folder = tempfile.TemporaryDirectory(prefix="terminal-api-")
+        self.database = os.path.join(self.folder.name, "received.sqlite3")
+        self.port = free_port()
+        self.output = []
+        self.process = subprocess.Popen(
+            [BINARY, "--port", str(self.port), "--cert", f"{PKI}/localhost.pem",
+             "--key", f"{PKI}/localhost.key", "--database", self.database, *options],
+            stdout=subprocess.PIPE, text=True)
+        listening = threading.Event()
+
+        def drain():
+            for line in self.process.stdout:
+                self.output.append(line)
+                if "listening on" in line:
+                    listening.set()
+            listening.set()
+
+        threading.Thread(target=drain, daemon=True).start()
+        if not listening.wait(30) or self.process.poll() is not None:
+            raise RuntimeError("the server did not start: " + "".join(self.output))
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait(10)
+        self.process.stdout.close()
+        self.folder.cleanup()
+
+    def stop(self, signal_number=signal.SIGTERM, timeout=10):
+        self.process.send_signal(signal_number)
+        return self.process.wait(timeout)
+
+    def descriptors(self):
+        return len(os.listdir(f"/proc/{self.process.pid}/fd"))
+
+    def wait_for_descriptors(self, count, within=10.0):
+        """Waits until at most `count` descriptors are open; returns how many are."""
+        deadline = time.monotonic() + within
+        while self.descriptors() > count and time.monotonic() < deadline:
+            time.sleep(0.05)
+        return self.descriptors()
+
+    def rows(self):
+        """{id: Account} of every stored row."""
+        with sqlite3.connect(f"file:{self.database}?mode=ro", uri=True) as db:
+            return dict(db.execute("SELECT id, Account FROM received"))
+
+    def connect(self, timeout=10):
+        context = ssl.create_default_context(cafile=f"{PKI}/ca.pem")
+        raw = socket.create_connection(("127.0.0.1", self.port), timeout=timeout)
+        return context.wrap_socket(raw, server_hostname="localhost")
+
+    def post(self, account, timeout=20):
+        with self.connect(timeout) as connection:
+            connection.sendall(request(encode(document(account))))
+            return read_response(connection)
+
+
+class Reader:
+    """Reads answers from one connection, keeping what came after an answer for the next."""
+
+    def __init__(self, connection):
+        self.connection = connection
+        self.pending = b""
+
+    def _more(self):
+        try:
+            chunk = self.connection.recv(65536)
+        except (ConnectionResetError, ssl.SSLError):
+            chunk = b""
+        self.pending += chunk
+        return bool(chunk)
+
+    def response(self):
+        """(status, headers, body), or None when the connection ends first."""
+        while b"\r\n\r\n" not in self.pending:
+            if not self._more():
+                return None
+        head, self.pending = self.pending.split(b"\r\n\r\n", 1)
+        lines = head.decode("latin-1").split("\r\n")
+        headers = {}
+        for line in lines[1:]:
+            name, value = line.split(":", 1)
+            headers[name.strip().lower()] = value.strip()
+        length = int(headers.get("content-length", "0"))
+        while len(self.pending) < length:
+            if not self._more():
+                return None
+        body, self.pending = self.pending[:length], self.pending[length:]
+        return int(lines[0].split(" ")[1]), headers, body.decode()
+
+    def closed(self):
+        """True when the peer ends the connection with nothing more to read."""
+        return not self.pending and not self._more()
+
+
+def read_response(connection):
+    return Reader(connection).response()
+
+
+def stored_id(answer):
+    status, _, body = answer
+    assert status == 200 and body.startswith("stored as #"), answer
+    return int(body[len("stored as #"):])
+
+
+class ServerCase(unittest.TestCase):
+    def serve(self, *options):
+        server = Server(*options)
+        self.addCleanup(server.close)
+        return server
+
+
+class BadRequests(ServerCase):
+    def test_each_gets_its_status_and_nothing_is_stored(self):
+        server = self.serve("--header-timeout", "600")
+        valid = encode(document("A-1"))
+        eighth = dict(document("A-1"), Extra="y")
+        missing = document("A-1")
+        del missing["Term"]
+        two_params = request(valid, extra=f"param:{valid}\r\n".encode())
+        cases = [
+            ("bad percent-encoding", request("%7B%ZZ%7D"), 400),
+            ("invalid UTF-8", request(valid.replace("A-1", "%FF")), 400),
+            ("eighth member", request(encode(eighth)), 400),
+            ("missing member", request(encode(missing)), 400),
+            ("param missing", request(None), 400),
+            ("param twice", two_params, 400),
+            ("GET", request(valid, method="GET"), 405),
+            ("post in lower case", request(valid, method="post"), 405),
+            ("wrong path", request(valid, path="/api/other"), 404),
+            ("oversized header", request(valid, extra=b"X-Pad:" + b"a" * 9000 + b"\r\n"), 431),
+            ("announced body not sent", request(valid).replace(b"Length: 0", b"Length: 10"), 408),
+            ("body over 64 KiB", request(valid).replace(b"Length: 0", b"Length: 70000"), 413),
+            ("LF-only lines", request(valid).replace(b"\r\n", b"\n"), 400),
+            ("NUL in a value", request(valid, extra=b"X-A: a\0b\r\n"), 400),
+            ("folded header line", request(valid, extra=b"X-A: a\r\n b\r\n"), 400),
+            ("header without colon", request(valid, extra=b"X-A a\r\n"), 400),
+            ("space before colon", request(valid, extra=b"X-A : a\r\n"), 400),
+            ("malformed request line", b"POST /api/tallyvane\r\n\r\n", 400),
+        ]
+        for name, raw, status in cases:
+            with self.subTest(name), server.connect() as connection:
+                connection.sendall(raw)
+                reader = Reader(connection)
+                answer = reader.response()
+                self.assertIsNotNone(answer)
+                self.assertEqual(answer[0], status, answer)
+                if status == 405:
+                    self.assertEqual(answer[1].get("allow"), "POST")
+                if status in (400, 408, 413, 431) and name not in ("GET", "wrong path"):
+                    self.assertTrue(reader.closed(), "the connection stays open after " + name)
+        self.assertEqual(server.rows(), {})
+
+        # Plain HTTP on the TLS port: closed without an HTTP answer, nothing stored.
+        with socket.create_connection(("127.0.0.1", server.port), timeout=10) as plain:
+            plain.sendall(request(valid))
+            received = b""
+            while chunk := plain.recv(4096):
+                received += chunk
+            self.assertNotIn(b"HTTP/", received)
+        self.assertEqual(server.rows(), {})
+        self.assertEqual(stored_id(server.post("after")), 1)
+
+
+class LockedDatabase(ServerCase):
+    def test_answers_are_503_or_200_and_every_200_is_stored(self):
+        server = self.serve("--busy-timeout", "300")
+        locker = sqlite3.connect(server.database, isolation_level=None)
+        self.addCleanup(locker.close)
+        locker.execute("BEGIN IMMEDIATE")
+        answers = {}
+
+        def post(account):
+            answers[account] = server.post(account)
+
+        during = [threading.Thread(target=post, args=(f"during-{i}",)) for i in range(4)]
+        for thread in during:
+            thread.start()
+        for thread in during:
+            thread.join(30)
+        locker.execute("COMMIT")
+        for i in range(2):
+            post(f"after-{i}")
+
+        rows = server.rows()
+        for account, answer in answers.items():
+            self.assertIn(answer[0], (200, 503), (account, answer))
+            if answer[0] == 503:
+                self.assertEqual(answer[1].get("retry-after"), "1")
+            else:
+                self.assertEqual(rows.get(stored_id(answer)), account)
+        self.assertTrue(all(answers[f"during-{i}"][0] == 503 for i in range(4)), answers)
+        self.assertTrue(all(answers[f"after-{i}"][0] == 200 for i in range(2)), answers)
+        self.assertEqual(len(rows), 2)
+
+
+class AbortedHandshakes(ServerCase):
+    def test_descriptors_return_to_their_baseline(self):
+        server = self.serve()
+        self.assertEqual(stored_id(server.post("before")), 1)
+        baseline = server.descriptors()
+        client_hello_start = b"\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03"
+        for i in range(200):
+            peer = socket.create_connection(("127.0.0.1", server.port), timeout=10)
+            if i % 3 == 1:
+                peer.sendall(client_hello_start)
+            elif i % 3 == 2:  # leave with a reset instead of a close
+                peer.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            peer.close()
+        self.assertLessEqual(server.wait_for_descriptors(baseline), baseline)
+        self.assertEqual(stored_id(server.post("after")), 2)
+
+
+class SlowAndIdlePeers(ServerCase):
+    def test_time_outs_close_them_while_a_post_is_served(self):
+        server = self.serve("--handshake-timeout", "500", "--header-timeout", "800",
+                            "--idle-timeout", "800")
+        self.assertEqual(stored_id(server.post("warm-up")), 1)
+        baseline = server.descriptors()
+        started = time.monotonic()
+        no_handshake = socket.create_connection(("127.0.0.1", server.port), timeout=10)
+        idle = server.connect()
+        kept_alive = server.connect()
+        kept_alive.sendall(request(encode(document("kept"))))
+        kept_reader = Reader(kept_alive)
+        self.assertEqual(kept_reader.response()[0], 200)
+        trickle = server.connect()
+
+        def trickle_forever():
+            try:
+                for byte in request(encode(document("slow"))):
+                    trickle.sendall(bytes([byte]))
+                    time.sleep(0.1)
+            except OSError:
+                pass  # closed by the server, as it should be
+
+        trickler = threading.Thread(target=trickle_forever, daemon=True)
+        trickler.start()
+        self.assertEqual(stored_id(server.post("meanwhile")), 3)
+
+        self.assertEqual(no_handshake.recv(1), b"")
+        self.assertTrue(Reader(idle).closed())
+        self.assertTrue(kept_reader.closed())
+        trickle_reader = Reader(trickle)
+        self.assertEqual(trickle_reader.response()[0], 408)
+        self.assertTrue(trickle_reader.closed())
+        self.assertLess(time.monotonic() - started, 8.0)
+        for peer in (no_handshake, idle, kept_alive, trickle):
+            peer.close()
+        self.assertLessEqual(server.wait_for_descriptors(baseline), baseline)
+        self.assertEqual(set(server.rows().values()), {"warm-up", "kept", "meanwhile"})
+
+
+class ConnectionCap(ServerCase):
+    def test_past_the_cap_a_connection_waits_until_one_closes(self):
+        server = self.serve("--max-connections", "3")
+        held = [server.connect() for _ in range(3)]
+        answers = []
+        waiting = threading.Thread(target=lambda: answers.append(server.post("fourth")))
+        waiting.start()
+        waiting.join(1.0)
+        self.assertTrue(waiting.is_alive(), "a fourth connection was served past the cap")
+        held[0].sendall(request(encode(document("first"))))
+        self.assertEqual(read_response(held[0])[0], 200)  # open ones keep being served
+        held.pop(0).close()
+        waiting.join(20)
+        self.assertEqual(answers[0][0], 200)
+        for connection in held:
+            connection.close()
+
+
+class Pipelining(ServerCase):
+    def test_two_requests_in_one_write_get_two_answers_in_order(self):
+        server = self.serve()
+        with_body = request(encode(document("first"))).replace(b"Length: 0", b"Length: 5")
+        with server.connect() as connection:
+            connection.sendall(with_body + b"hello" + request(encode(document("second"))))
+            reader = Reader(connection)
+            first, second = reader.response(), reader.response()
+        rows = server.rows()
+        self.assertEqual(rows[stored_id(first)], "first")
+        self.assertEqual(rows[stored_id(second)], "second")
+        self.assertEqual(len(rows), 2)
+
+
+class ConcurrentPosts(ServerCase):
+    def test_every_answer_names_its_own_row(self):
+        server = self.serve()
+        answers = {}
+
+        def post(account):
+            answers[account] = server.post(account)
+
+        threads = [threading.Thread(target=post, args=(f"client-{i}",)) for i in range(40)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join(60)
+        rows = server.rows()
+        self.assertEqual(len(rows), 40)
+        for account, answer in answers.items():
+            self.assertEqual(rows[stored_id(answer)], account)
+
+
+class StopWhileAnswering(ServerCase):
+    def test_nothing_answered_200_is_lost(self):
+        for signal_number in (signal.SIGTERM, signal.SIGKILL):
+            with self.subTest(signal_number.name):
+                server = self.serve()
+                answered = {}
+                lock = threading.Lock()
+
+                def keep_posting(worker):
+                    for i in range(1000):
+                        account = f"w{worker}-{i}"
+                        try:
+                            answer = server.post(account, timeout=10)
+                        except OSError:
+                            return
+                        if answer is None or answer[0] != 200:
+                            return
+                        with lock:
+                            answered[account] = stored_id(answer)
+
+                workers = [threading.Thread(target=keep_posting, args=(w,)) for w in range(8)]
+                for worker in workers:
+                    worker.start()
+                while len(answered) < 20:
+                    time.sleep(0.01)
+                started = time.monotonic()
+                exit_code = server.stop(signal_number)
+                stop_time = time.monotonic() - started
+                for worker in workers:
+                    worker.join(30)
+                if signal_number == signal.SIGTERM:
+                    self.assertEqual(exit_code, 0)
+                    self.assertLess(stop_time, 5.0)  # 2 s of grace, with margin for a busy host
+                    self.assertIn("stopped\n", server.output)
+                rows = server.rows()
+                for account, row_id in answered.items():
+                    self.assertEqual(rows.get(row_id), account)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,32 @@
+// What one connection may cost the server: sizes, time-outs and the number open at once.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+#include "RequestJudge.h"
+
+namespace terminal_api {
+
+using std::chrono::milliseconds;
+
+inline constexpr milliseconds kHandshakeTimeout{10'000};  // from accept to a finished handshake
+inline constexpr milliseconds kHeaderTimeout{10'000};     // a whole request, once it has begun
+inline constexpr milliseconds kIdleTimeout{30'000};       // between requests on one connection
+inline constexpr milliseconds kWriteTimeout{10'000};      // for the peer to take an answer
+inline constexpr milliseconds kStopGrace{2'000};          // for answers under way at a stop
+inline constexpr std::size_t kMaxConnections = 256;
+inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;  // read and discarded; larger gets 413
+
+struct ServerLimits {
+    milliseconds handshake_timeout = kHandshakeTimeout;
+    milliseconds header_timeout = kHeaderTimeout;
+    milliseconds idle_timeout = kIdleTimeout;
+    milliseconds write_timeout = kWriteTimeout;
+    milliseconds stop_grace = kStopGrace;
+    std::size_t max_connections = kMaxConnections;
+    std::size_t max_header_bytes = kDefaultMaxHeaderBytes;
+    std::size_t max_body_bytes = kMaxBodyBytes;
+};
+
+}  // namespace terminal_api

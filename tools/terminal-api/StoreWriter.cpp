@@ -1,0 +1,55 @@
+#include "StoreWriter.h"
+
+namespace terminal_api {
+
+StoreWriter::StoreWriter(ReceivedStore& store, std::size_t max_waiting)
+    : m_store(store), m_max_waiting(max_waiting), m_thread([this] { Run(); }) {}
+
+StoreWriter::~StoreWriter() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+bool StoreWriter::Submit(NewDocument document, Done done) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping || m_waiting.size() >= m_max_waiting) {
+            return false;
+        }
+        m_waiting.push_back(Waiting{std::move(document), std::move(done)});
+    }
+    m_wake.notify_one();
+    return true;
+}
+
+void StoreWriter::Run() {
+    std::vector<Waiting> batch;
+    std::vector<NewDocument> documents;
+    while (true) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+            if (m_waiting.empty()) {
+                return;  // stopping, and nothing left to store
+            }
+            batch.swap(m_waiting);
+        }
+        documents.clear();
+        for (Waiting& item : batch) {
+            documents.push_back(std::move(item.document));
+        }
+        const StoreOutcome outcome = m_store.StoreAll(documents);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            batch[i].done(outcome.kind,
+                          outcome.kind == StoreOutcome::Kind::Stored ? outcome.ids[i] : 0,
+                          outcome.error);
+        }
+        batch.clear();
+    }
+}
+
+}  // namespace terminal_api
