@@ -7,6 +7,8 @@
 #include <afx_message_box.h>
 #include <stringapiset.h>
 
+#include "wait_cursor.h"
+
 namespace {
 
 constexpr UINT kIconMask = 0x000000F0;
@@ -75,6 +77,7 @@ int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT /*nIDHelp: no help file to 
         GTK_BUTTONS_OK, "%s", message.c_str());
     AddIcon(box, type);
     gtk_window_set_title(GTK_WINDOW(box), tallyvane::ToUtf8(AfxGetAppName()).c_str());
+    tallyvane::gtk::SuspendWaitPointer();  // the box shows the normal pointer
     gtk_window_set_position(GTK_WINDOW(box),
                             owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(GTK_WINDOW(box), FALSE);

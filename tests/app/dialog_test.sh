@@ -1,8 +1,8 @@
 #!/bin/sh
 # Drives the real executable on the private display (DISPLAY) with real X input (XTEST).
-# Usage: dialog_test.sh CASE    with TALLYVANE, RECORDING_SERVER, MAKE_PKI and X_CLOSE_REQUEST
-# in the environment. Cases that send run a local HTTPS server on 127.0.0.1:8443, the build's
-# API address, and count the requests it receives.
+# Usage: dialog_test.sh CASE    with TALLYVANE, RECORDING_SERVER, MAKE_PKI, X_CLOSE_REQUEST
+# and X_POINTER_CURSOR in the environment. Cases that send run a local HTTPS
+# server on 127.0.0.1:8443, the build's API address, and count the requests it receives.
 set -eu
 case_name=${1:?usage: dialog_test.sh CASE}
 tmp=$(mktemp -d)
@@ -39,10 +39,10 @@ WINE REGISTRY Version 2
 REG
 }
 
-start_server() { # STATUS
+start_server() { # STATUS [GATE]: with GATE, answers wait until that file exists
   "$MAKE_PKI" "$tmp/pki" >/dev/null
   : > "$tmp/requests"
-  "$RECORDING_SERVER" 8443 "$tmp/pki/localhost.pem" "$tmp/pki/localhost.key" "$tmp/requests" "$1" \
+  "$RECORDING_SERVER" 8443 "$tmp/pki/localhost.pem" "$tmp/pki/localhost.key" "$tmp/requests" "$@" \
     > "$tmp/server.out" 2>&1 &
   server=$!
   for _ in $(seq 100); do
@@ -53,6 +53,14 @@ start_server() { # STATUS
 }
 
 requests() { wc -l < "$tmp/requests" | tr -d ' '; }
+
+wait_requests() { # COUNT: until the server has received COUNT requests
+  for _ in $(seq 300); do
+    [ "$(requests)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "expected $1 request(s), got $(requests)"
+}
 
 start_app() { # EXECUTABLE
   write_registry
@@ -163,6 +171,35 @@ case $case_name in
     "$X_CLOSE_REQUEST" "$window"
     wait_exit
     [ "$(requests)" = 0 ] || fail "the close request sent a request"
+    ;;
+  wait_cursor)
+    # The answer is held back, so that the run stays in its send while the pointer is looked
+    # at. Run once from the keyboard with the pointer elsewhere, so that it comes onto the
+    # frozen dialog only afterwards, and once clicked with the pointer.
+    start_server 200 "$tmp/gate"
+    start_app "$TALLYVANE"
+    set -- $(geometry "$window")
+    runs=0
+    for how in key click; do
+      [ "$("$X_POINTER_CURSOR" "$window")" = default ] || fail "$how: busy before Run"
+      if [ "$how" = key ]; then
+        xdotool mousemove 0 0
+        press "$window" Return
+      else # Run sits at 73 %, 93 % of the client area (x 209-259 of 320, y 179-193 of 200)
+        xdotool mousemove --window "$window" $(($3 * 73 / 100)) $(($4 * 93 / 100)) click 1
+      fi
+      runs=$((runs + 1))
+      wait_requests $runs
+      [ "$("$X_POINTER_CURSOR" "$window")" = wait ] || fail "$how: no wait pointer while the run sends"
+      touch "$tmp/gate"
+      box=$(wait_window '^Tallyvane$') || fail "$how: no message box"
+      rm "$tmp/gate"
+      [ "$("$X_POINTER_CURSOR" "$window")" = default ] || fail "$how: still busy with the box shown"
+      press "$box" Return
+      wait_gone "$box" || fail "$how: the box did not close on Enter"
+    done
+    [ "$("$X_POINTER_CURSOR" "$window")" = default ] || fail "busy after the runs"
+    [ "$(requests)" = 2 ] || fail "expected two requests, got $(requests)"
     ;;
   renamed_copy)
     start_server 200
