@@ -1,22 +1,25 @@
 #!/bin/sh
 # Drives the real executable on the private display (DISPLAY) with real X input (XTEST).
-# Usage: dialog_test.sh CASE    with TALLYVANE, RECORDING_SERVER, MAKE_PKI, X_CLOSE_REQUEST
-# and X_POINTER_CURSOR in the environment. Cases that send run a local HTTPS
+# Usage: dialog_test.sh CASE    with TALLYVANE, RECORDING_SERVER, MAKE_PKI, X_CLOSE_REQUEST,
+# X_POINTER_CURSOR and ACCESSIBILITY_PROBE in the environment. Cases that send run a local HTTPS
 # server on 127.0.0.1:8443, the build's API address, and count the requests it receives.
 set -eu
 case_name=${1:?usage: dialog_test.sh CASE}
 tmp=$(mktemp -d)
 server=""
 app=""
+bus=""
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
   [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  [ -n "$bus" ] && kill "$bus" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 
 fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
+skip() { echo "SKIP ($case_name): $*"; exit 77; }
 
 # All seven license values present, so that a run reads them at once.
 write_registry() {
@@ -60,6 +63,20 @@ wait_requests() { # COUNT: until the server has received COUNT requests
     sleep 0.1
   done
   fail "expected $1 request(s), got $(requests)"
+}
+
+# A private session bus, as a desktop session has; the accessibility bus starts on it on demand.
+start_session_bus() {
+  command -v dbus-daemon >/dev/null || skip "no dbus-daemon to start a session bus"
+  dbus-daemon --session --nofork --nopidfile --print-address=1 > "$tmp/bus" 2> "$tmp/bus.log" &
+  bus=$!
+  for _ in $(seq 100); do
+    address=$(head -n 1 "$tmp/bus" 2>/dev/null) || true
+    [ -n "$address" ] && { DBUS_SESSION_BUS_ADDRESS=$address; export DBUS_SESSION_BUS_ADDRESS; return 0; }
+    kill -0 "$bus" 2>/dev/null || break
+    sleep 0.05
+  done
+  skip "the session bus did not start: $(cat "$tmp/bus.log")"
 }
 
 start_app() { # EXECUTABLE
@@ -200,6 +217,20 @@ case $case_name in
     done
     [ "$("$X_POINTER_CURSOR" "$window")" = default ] || fail "busy after the runs"
     [ "$(requests)" = 2 ] || fail "expected two requests, got $(requests)"
+    ;;
+  accessible)
+    # As a screen reader meets the dialog: over the accessibility bus of a session of its own.
+    start_session_bus
+    unset NO_AT_BRIDGE GTK_A11Y
+    start_server 200 "$tmp/gate"
+    start_app "$TALLYVANE"
+    # Debian's own Python, for which python3-gi is installed.
+    status=0
+    /usr/bin/python3 "$ACCESSIBILITY_PROBE" "$app" "$tmp/requests" "$tmp/gate" || status=$?
+    [ "$status" = 77 ] && exit 77
+    [ "$status" = 0 ] || fail "the accessibility probe failed"
+    wait_exit
+    [ "$(requests)" = 1 ] || fail "expected one request, got $(requests)"
     ;;
   renamed_copy)
     start_server 200
