@@ -45,6 +45,9 @@ void CTallyvaneDlg::OnPaint() {
 
 HCURSOR CTallyvaneDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
-void CTallyvaneDlg::OnBnClickedOk() { SendTerminalInfo(); }
+void CTallyvaneDlg::OnBnClickedOk() {
+    CWaitCursor wait;  // the dialog is busy, and handles no input, until the run's box
+    SendTerminalInfo();
+}
 
 void CTallyvaneDlg::OnBnClickedCancel() { CDialogEx::OnCancel(); }

@@ -13,6 +13,7 @@
 #include "dialog_client.h"
 #include "dialog_font.h"
 #include "frame_extents.h"
+#include "push_button.h"
 
 using tallyvane::gtk::DialogFont;
 using tallyvane::gtk::WidgetOf;
@@ -53,7 +54,7 @@ tallyvane::gtk::GObjectPtr<GtkCssProvider> MakeStyle(const DialogFont& font) {
 
 GtkWidget* MakeControl(const DialogItem& item) {
     const std::string text = tallyvane::ToUtf8(item.text);
-    if (item.windowClass == u"button") return gtk_button_new_with_label(text.c_str());
+    if (item.windowClass == u"button") return tallyvane::gtk::PushButtonNew(text.c_str());
     GtkWidget* label = gtk_label_new(text.c_str());
     // Static text wraps within its rectangle; Pango breaks lines by the Unicode line-breaking
     // rules, which keep 、 and 。 off the start of a line.

@@ -11,6 +11,8 @@
 #include <afx_message_box.h>
 #include <stringapiset.h>
 
+#include "wait_cursor.h"
+
 namespace {
 
 constexpr UINT kIconMask = 0x000000F0;
@@ -98,6 +100,9 @@ int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT /*nIDHelp: no help file to 
         GTK_BUTTONS_OK, "%s", message.c_str());
     AddIcon(box, type);
     gtk_window_set_title(GTK_WINDOW(box), tallyvane::ToUtf8(AfxGetAppName()).c_str());
+    // Screen readers name a message box by its caption, as on Windows, not by its kind.
+    atk_object_set_name(gtk_widget_get_accessible(box), gtk_window_get_title(GTK_WINDOW(box)));
+    tallyvane::gtk::SuspendWaitPointer();  // the box shows the normal pointer
     gtk_window_set_position(GTK_WINDOW(box),
                             owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(GTK_WINDOW(box), FALSE);

@@ -1,25 +1,29 @@
 #!/bin/sh
 # Drives the real executable on the private display (DISPLAY) with real X input (XTEST).
-# Usage: dialog_test.sh CASE    with TALLYVANE, RECORDING_SERVER, MAKE_PKI and X_CLOSE_REQUEST
-# in the environment. Cases that send run a local HTTPS server on 127.0.0.1:8443, the build's
-# API address, and count the requests it receives. The wm_ cases add a desktop window manager
-# (metacity) to the display; the wayland case runs the tool on weston nested in it.
+# Usage: dialog_test.sh CASE    with TALLYVANE, RECORDING_SERVER, MAKE_PKI, X_CLOSE_REQUEST,
+# X_POINTER_CURSOR and ACCESSIBILITY_PROBE in the environment. Cases that send run a local HTTPS
+# server on 127.0.0.1:8443, the build's API address, and count the requests it receives. The wm_
+# cases add a desktop window manager (metacity) to the display; the wayland case runs the tool
+# on weston nested in it.
 set -eu
 case_name=${1:?usage: dialog_test.sh CASE}
 tmp=$(mktemp -d)
 server=""
 app=""
 wm=""
+bus=""
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
   [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
   [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  [ -n "$bus" ] && kill "$bus" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 
 fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
+skip() { echo "SKIP ($case_name): $*"; exit 77; }
 
 # All seven license values present, so that a run reads them at once; with "slow", TimeStamp
 # is missing, so that a run first spends its read deadline (about 5 s) on it.
@@ -44,10 +48,10 @@ REG
   if [ "${1:-}" = slow ]; then sed -i '/^"TimeStamp"=/d' "$tmp/prefix/user.reg"; fi
 }
 
-start_server() { # STATUS
+start_server() { # STATUS [GATE]: with GATE, answers wait until that file exists
   "$MAKE_PKI" "$tmp/pki" >/dev/null
   : > "$tmp/requests"
-  "$RECORDING_SERVER" 8443 "$tmp/pki/localhost.pem" "$tmp/pki/localhost.key" "$tmp/requests" "$1" \
+  "$RECORDING_SERVER" 8443 "$tmp/pki/localhost.pem" "$tmp/pki/localhost.key" "$tmp/requests" "$@" \
     > "$tmp/server.out" 2>&1 &
   server=$!
   for _ in $(seq 100); do
@@ -58,6 +62,28 @@ start_server() { # STATUS
 }
 
 requests() { wc -l < "$tmp/requests" | tr -d ' '; }
+
+wait_requests() { # COUNT: until the server has received COUNT requests
+  for _ in $(seq 300); do
+    [ "$(requests)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "expected $1 request(s), got $(requests)"
+}
+
+# A private session bus, as a desktop session has; the accessibility bus starts on it on demand.
+start_session_bus() {
+  command -v dbus-daemon >/dev/null || skip "no dbus-daemon to start a session bus"
+  dbus-daemon --session --nofork --nopidfile --print-address=1 > "$tmp/bus" 2> "$tmp/bus.log" &
+  bus=$!
+  for _ in $(seq 100); do
+    address=$(head -n 1 "$tmp/bus" 2>/dev/null) || true
+    [ -n "$address" ] && { DBUS_SESSION_BUS_ADDRESS=$address; export DBUS_SESSION_BUS_ADDRESS; return 0; }
+    kill -0 "$bus" 2>/dev/null || break
+    sleep 0.05
+  done
+  skip "the session bus did not start: $(cat "$tmp/bus.log")"
+}
 
 start_app() { # EXECUTABLE [slow]
   write_registry "${2:-}"
@@ -218,6 +244,49 @@ case $case_name in
     "$X_CLOSE_REQUEST" "$window"
     wait_exit
     [ "$(requests)" = 0 ] || fail "the close request sent a request"
+    ;;
+  wait_cursor)
+    # The answer is held back, so that the run stays in its send while the pointer is looked
+    # at. Run once from the keyboard with the pointer elsewhere, so that it comes onto the
+    # frozen dialog only afterwards, and once clicked with the pointer.
+    start_server 200 "$tmp/gate"
+    start_app "$TALLYVANE"
+    set -- $(geometry "$window")
+    runs=0
+    for how in key click; do
+      [ "$("$X_POINTER_CURSOR" "$window")" = default ] || fail "$how: busy before Run"
+      if [ "$how" = key ]; then
+        xdotool mousemove 0 0
+        press "$window" Return
+      else # Run sits at 73 %, 93 % of the client area (x 209-259 of 320, y 179-193 of 200)
+        xdotool mousemove --window "$window" $(($3 * 73 / 100)) $(($4 * 93 / 100)) click 1
+      fi
+      runs=$((runs + 1))
+      wait_requests $runs
+      [ "$("$X_POINTER_CURSOR" "$window")" = wait ] || fail "$how: no wait pointer while the run sends"
+      touch "$tmp/gate"
+      box=$(wait_window '^Tallyvane$') || fail "$how: no message box"
+      rm "$tmp/gate"
+      [ "$("$X_POINTER_CURSOR" "$window")" = default ] || fail "$how: still busy with the box shown"
+      press "$box" Return
+      wait_gone "$box" || fail "$how: the box did not close on Enter"
+    done
+    [ "$("$X_POINTER_CURSOR" "$window")" = default ] || fail "busy after the runs"
+    [ "$(requests)" = 2 ] || fail "expected two requests, got $(requests)"
+    ;;
+  accessible)
+    # As a screen reader meets the dialog: over the accessibility bus of a session of its own.
+    start_session_bus
+    unset NO_AT_BRIDGE GTK_A11Y
+    start_server 200 "$tmp/gate"
+    start_app "$TALLYVANE"
+    # Debian's own Python, for which python3-gi is installed.
+    status=0
+    /usr/bin/python3 "$ACCESSIBILITY_PROBE" "$app" "$tmp/requests" "$tmp/gate" || status=$?
+    [ "$status" = 77 ] && exit 77
+    [ "$status" = 0 ] || fail "the accessibility probe failed"
+    wait_exit
+    [ "$(requests)" = 1 ] || fail "expected one request, got $(requests)"
     ;;
   renamed_copy)
     start_server 200

@@ -1,6 +1,9 @@
 // A tiny HTTPS server for the dialog tests: answers every request with one status code and
 // appends each request's request line to a log file, one line per request.
-// Usage: recording_server PORT CERT.pem KEY.pem LOG STATUS   (prints "ready" once listening)
+// Usage: recording_server PORT CERT.pem KEY.pem LOG STATUS [GATE]   (prints "ready" once
+// listening). With GATE, each answer waits until a file of that name exists (at most 60 s), so
+// that a test can look at the client while its request is outstanding.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +15,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -37,7 +41,17 @@ private:
     int fd_;
 };
 
-void Serve(SSL_CTX* context, int client, const std::string& logPath, const std::string& status) {
+void WaitForGate(const std::string& gate) {
+    if (gate.empty()) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    struct stat info {};
+    while (stat(gate.c_str(), &info) != 0 && std::chrono::steady_clock::now() < deadline) {
+        usleep(20 * 1000);
+    }
+}
+
+void Serve(SSL_CTX* context, int client, const std::string& logPath, const std::string& status,
+           const std::string& gate) {
     std::unique_ptr<SSL, SslFree> ssl(SSL_new(context));
     SSL_set_fd(ssl.get(), client);
     if (SSL_accept(ssl.get()) != 1) return;
@@ -52,6 +66,7 @@ void Serve(SSL_CTX* context, int client, const std::string& logPath, const std::
         std::ofstream log(logPath, std::ios::app);
         log << request.substr(0, request.find("\r\n")) << '\n';
     }
+    WaitForGate(gate);
     const std::string answer =
         "HTTP/1.1 " + status + " X\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     SSL_write(ssl.get(), answer.data(), static_cast<int>(answer.size()));
@@ -61,8 +76,8 @@ void Serve(SSL_CTX* context, int client, const std::string& logPath, const std::
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: recording_server PORT CERT KEY LOG STATUS\n");
+    if (argc != 6 && argc != 7) {
+        std::fprintf(stderr, "usage: recording_server PORT CERT KEY LOG STATUS [GATE]\n");
         return 2;
     }
     std::unique_ptr<SSL_CTX, SslContextFree> context(SSL_CTX_new(TLS_server_method()));
@@ -87,6 +102,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     for (;;) {
         Socket client(accept(listener.get(), nullptr, nullptr));
-        if (client.get() >= 0) Serve(context.get(), client.get(), argv[4], argv[5]);
+        if (client.get() >= 0)
+            Serve(context.get(), client.get(), argv[4], argv[5], argc == 7 ? argv[6] : "");
     }
 }

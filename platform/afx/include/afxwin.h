@@ -149,14 +149,37 @@ public:
 
     afx_msg void OnHelp();
 
+    // The wait pointer over the application's windows while the thread is busy and handles no
+    // input. The calls nest; the last End gives the windows their own pointers back. A message
+    // box shows the normal pointer; Restore brings the wait pointer back after one.
+    void BeginWaitCursor() { DoWaitCursor(1); }
+    void EndWaitCursor() { DoWaitCursor(-1); }
+    void RestoreWaitCursor() { DoWaitCursor(0); }
+    // 1 begins, -1 ends, 0 restores.
+    virtual void DoWaitCursor(int nCode);
+
 protected:
     // Profile settings would go below HKEY_CURRENT_USER\Software\<key>\<title>.
     void SetRegistryKey(LPCTSTR lpszRegistryKey);
+
+    int m_nWaitCursorCount = 0;
 
 private:
     friend int AfxWinMain(int argc, char** argv);
     struct Names;
     Names* m_names = nullptr;
+};
+
+// The wait pointer for the object's lifetime, around work that keeps the thread busy.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+    // Shows the wait pointer again, after a message box has shown the normal one.
+    void Restore();
 };
 
 CWinApp* AfxGetApp();
