@@ -1,6 +1,7 @@
 // One whole run of the API client as the tool makes it: one process, one document, one POST.
 // Usage: tv_bench_send BASE_URL   (e.g. https://localhost:PORT/api/; trust via SSL_CERT_FILE)
-// Exit status 0 when the server answered 200.
+// Exit status 0 when the server answered 200, 1 for any other answer or none.
+#include <exception>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,11 @@ int main(int argc, char** argv) {
          {"Account", "AccountName", "SubscriptionType", "Tech", "TechInfo", "Term", "TimeStamp"}) {
         document[key] = "none";
     }
-    CApiHelper api;
-    return api.ReportTerminal(document) ? 0 : 1;
+    try {
+        CApiHelper api;
+        return api.ReportTerminal(document) ? 0 : 1;
+    } catch (const std::exception& error) {  // an exchange that ended without a status
+        std::cerr << "no answer: " << error.what() << "\n";
+        return 1;
+    }
 }
