@@ -14,13 +14,13 @@ int main(int argc, char** argv) {
         std::cerr << "usage: " << argv[0] << " BASE_URL\n";
         return 2;
     }
-    tallyvane::testing::SetApiBaseUrl(argv[1]);
-    nlohmann::json document = nlohmann::json::object();
-    for (const char* key :
-         {"Account", "AccountName", "SubscriptionType", "Tech", "TechInfo", "Term", "TimeStamp"}) {
-        document[key] = "none";
-    }
     try {
+        tallyvane::testing::SetApiBaseUrl(argv[1]);
+        nlohmann::json document = nlohmann::json::object();
+        for (const char* key : {"Account", "AccountName", "SubscriptionType", "Tech", "TechInfo",
+                                "Term", "TimeStamp"}) {
+            document[key] = "none";
+        }
         CApiHelper api;
         return api.ReportTerminal(document) ? 0 : 1;
     } catch (const std::exception& error) {  // an exchange that ended without a status

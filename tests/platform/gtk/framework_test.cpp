@@ -96,7 +96,7 @@ std::vector<unsigned char> OneColourIco(std::initializer_list<unsigned> sizes) {
         for (unsigned i = 0; i < size * size; ++i) {
             ico.insert(ico.end(), {kIconBlue, kIconGreen, kIconRed, 0xFF});
         }
-        ico.insert(ico.end(), (size + 31) / 32 * 4 * size, 0);
+        ico.insert(ico.end(), std::size_t{(size + 31) / 32} * 4 * size, 0);  // AND mask
     }
     return ico;
 }
