@@ -1,6 +1,7 @@
 #include "ApiHelper.h"
 
 #include <string_view>
+#include <utility>
 
 #include <cpprest/http_client.h>
 
@@ -62,7 +63,7 @@ std::uint16_t CApiHelper::Post(std::string function, const nlohmann::json& docum
     tallyvane::api::SizeLibraryThreadPool();
 
     const web::uri target(
-        utility::conversions::to_string_t(tallyvane::api::ApiBaseUrl() + function));
+        utility::conversions::to_string_t(tallyvane::api::ApiBaseUrl() + std::move(function)));
     web::http::client::http_client client(target, tallyvane::api::ClientConfigFor(target));
 
     const std::string encoded = EncodeParam(document.dump());

@@ -44,7 +44,9 @@ CStringW TextOf(WCHAR* data, DWORD delivered) {
     return CStringW(data, static_cast<int>(end - data));
 }
 
-std::string ToUtf8(const CStringW& text) {
+// The framework string as UTF-8: copied into an OLE string, which WideCharToMultiByte first
+// measures and then converts.
+std::string Utf8ThroughOleCopy(const CStringW& text) {
     OleString ole(text.AllocSysString());
     const int units = static_cast<int>(SysStringLen(ole.Get()));
     if (units == 0) return std::string();
@@ -87,7 +89,7 @@ std::string ReadStoredValue(LPCWSTR name) {
         DWORD type = 0;
         if (RegGetValueW(HKEY_CURRENT_USER, kLicenseKey, name, RRF_RT_ANY, &type, target, &count) ==
             ERROR_SUCCESS) {
-            return ToUtf8(TextOf(target, count));
+            return Utf8ThroughOleCopy(TextOf(target, count));
         }
         // The larger buffer is made afresh, zeroed, for each attempt that needs it.
         if (fits) ClearBytes(buffer, std::min(count, kBufferBytes));

@@ -92,10 +92,10 @@ std::vector<Rgba> Pixels(cairo_surface_t* surface) {
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             std::uint32_t p;
-            std::memcpy(&p, data + y * stride + 4 * x, 4);
-            const int a = p >> 24;
+            std::memcpy(&p, data + std::ptrdiff_t{y} * stride + std::ptrdiff_t{x} * 4, 4);
+            const int a = static_cast<int>(p >> 24);
             auto channel = [&](int shift) {
-                const int c = (p >> shift) & 0xFF;
+                const int c = static_cast<int>((p >> shift) & 0xFF);
                 return a ? std::min(255, (c * 255 + a / 2) / a) : 0;
             };
             pixels.push_back({channel(16), channel(8), channel(0), a});
@@ -170,12 +170,13 @@ Bytes Dib(const std::vector<Rgba>& pixels, int size, int bits) {
     for (int y = size - 1; y >= 0; --y) {
         Bytes row(colourStride, 0);
         for (int x = 0; x < size; ++x) {
-            const Rgba& c = pixels[y * size + x];
+            const Rgba& c = pixels[static_cast<std::size_t>(y) * size + x];
             if (bits == 32) {
-                row[4 * x] = c.b;
-                row[4 * x + 1] = c.g;
-                row[4 * x + 2] = c.r;
-                row[4 * x + 3] = c.a;
+                const std::size_t at = std::size_t{4} * x;
+                row[at] = c.b;
+                row[at + 1] = c.g;
+                row[at + 2] = c.r;
+                row[at + 3] = c.a;
             } else {
                 const int index = c.a < 128 ? 0 : Nearest(palette, c);
                 if (bits == 8)

@@ -22,7 +22,7 @@ namespace {
 double NowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 // User plus system time of a running process, in milliseconds.
@@ -36,7 +36,7 @@ double CpuMs(pid_t pid) {
         if (i == 14) utime = std::stoul(field);
         if (i == 15) stime = std::stoul(field);
     }
-    return (utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace

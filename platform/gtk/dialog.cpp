@@ -102,12 +102,12 @@ struct CDialog::Modal {
 
     CDialog* dialog;
     const DialogTemplate& tmpl;
-    DialogFont font;
+    DialogFont font{};
     GtkWidget* window = nullptr;
-    std::vector<GtkWidget*> controls;  // template order
+    std::vector<GtkWidget*> controls{};  // template order
     GMainLoop* loop = nullptr;
     INT_PTR result = -1;
-    std::vector<GtkWidget*> tabStops;  // template order
+    std::vector<GtkWidget*> tabStops{};  // template order
     int defaultId = IDOK;
 
     // Template to window: the frame, its caption and kind, and the empty client area at the

@@ -2,6 +2,7 @@
 
 #include "dialog_font.h"
 
+#include <cmath>
 #include <memory>
 
 #include <fontconfig/fontconfig.h>
@@ -60,7 +61,7 @@ DialogFont ResolveDialogFont(const resources::DialogTemplate& dialog) {
         SubstituteFamily(tallyvane::ToUtf8(dialog.typeface), LanguageTag(dialog.language));
     const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
     font.pixelSize = MulDiv(dialog.pointSize ? dialog.pointSize : 9,
-                            dpi > 0 ? static_cast<int>(dpi + 0.5) : 96, 72);
+                            dpi > 0 ? static_cast<int>(std::lround(dpi)) : 96, 72);
 
     GObjectPtr<PangoContext> context(gdk_pango_context_get());
     PangoFontDescription* description = pango_font_description_new();

@@ -67,16 +67,17 @@ GdkPixbuf* DecodeDib32(const unsigned char* image, std::uint32_t size) {
     }
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
     if (!pixbuf) return nullptr;
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const auto stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
+    const auto rowBytes = 4 * static_cast<std::size_t>(width);
     guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* source = image + 40 + 4 * width * (height - 1 - y);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        const unsigned char* source = image + 40 + rowBytes * (height - 1 - y);
         guchar* target = pixels + y * stride;
-        for (int x = 0; x < width; ++x) {
-            target[4 * x] = source[4 * x + 2];
-            target[4 * x + 1] = source[4 * x + 1];
-            target[4 * x + 2] = source[4 * x];
-            target[4 * x + 3] = source[4 * x + 3];
+        for (std::size_t x = 0; x < rowBytes; x += 4) {
+            target[x] = source[x + 2];
+            target[x + 1] = source[x + 1];
+            target[x + 2] = source[x];
+            target[x + 3] = source[x + 3];
         }
     }
     return pixbuf;

@@ -111,9 +111,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                                   gtk_widget_get_allocated_height(widget));
             return TRUE;
         }
-        case WM_QUERYDRAGICON:
-            // No class icon: the window's own icon is what a drag would show.
-            return 0;
+        case WM_QUERYDRAGICON:  // no class icon: the window's own icon is what a drag shows
         default:
             return 0;
     }

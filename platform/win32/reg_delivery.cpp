@@ -55,16 +55,6 @@ std::u16string ExpandEnvironment(std::u16string_view text) {
     return expanded;
 }
 
-std::vector<BYTE> ToBytes(std::u16string_view units) {
-    std::vector<BYTE> bytes;
-    bytes.reserve(units.size() * 2);
-    for (const char16_t unit : units) {
-        bytes.push_back(static_cast<BYTE>(unit & 0xFF));
-        bytes.push_back(static_cast<BYTE>(unit >> 8));
-    }
-    return bytes;
-}
-
 bool EndsInZeroUnit(const std::vector<BYTE>& data) {
     const std::size_t n = data.size();
     return n >= 2 && n % 2 == 0 && data[n - 1] == 0 && data[n - 2] == 0;
@@ -84,7 +74,7 @@ LSTATUS DeliverValue(const StoredValue& value, const DeliveryRules& rules, LPDWO
     if (value.type == REG_EXPAND_SZ && rules.expand) {
         std::u16string expanded = ExpandEnvironment(TextBeforeZero(value.data));
         expanded.push_back(u'\0');
-        delivered = ToBytes(expanded);
+        delivered = Utf16LeBytes(expanded);
         reportedType = REG_SZ;
     } else {
         delivered = value.data;

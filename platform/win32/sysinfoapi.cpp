@@ -1,8 +1,25 @@
 #include <cerrno>
+#include <functional>
+#include <utility>
 
 #include <time.h>
 
 #include <sysinfoapi.h>
+
+#include "sysinfoapi_testing.h"
+
+namespace {
+
+std::function<void(DWORD)>& AfterSleepHook() {
+    static std::function<void(DWORD)> hook;
+    return hook;
+}
+
+}  // namespace
+
+namespace tallyvane::testing {
+void SetAfterSleepHook(std::function<void(DWORD)> hook) { AfterSleepHook() = std::move(hook); }
+}  // namespace tallyvane::testing
 
 ULONGLONG GetTickCount64() {
     timespec now{};
@@ -15,4 +32,5 @@ void Sleep(DWORD dwMilliseconds) {
     timespec remaining{static_cast<time_t>(dwMilliseconds / 1000),
                        static_cast<long>(dwMilliseconds % 1000) * 1000000L};
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {}
+    if (const auto& hook = AfterSleepHook()) hook(dwMilliseconds);
 }

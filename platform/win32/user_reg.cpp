@@ -122,13 +122,7 @@ StoredValue ParseString(std::string_view line, const DataStart& start) {
     std::size_t pos = start.pos;
     if (!DecodeEscapedText(line, pos, '"', units)) return {};
     units.push_back(u'\0');
-    StoredValue value{start.type, {}};
-    value.data.reserve(units.size() * 2);
-    for (const char16_t unit : units) {
-        value.data.push_back(static_cast<BYTE>(unit & 0xFF));
-        value.data.push_back(static_cast<BYTE>(unit >> 8));
-    }
-    return value;
+    return {start.type, Utf16LeBytes(units)};
 }
 
 StoredValue ParseNumber(std::string_view line, std::size_t pos) {
@@ -319,6 +313,16 @@ private:
 };
 
 }  // namespace
+
+std::vector<BYTE> Utf16LeBytes(std::u16string_view units) {
+    std::vector<BYTE> bytes;
+    bytes.reserve(units.size() * 2);
+    for (const char16_t unit : units) {
+        bytes.push_back(static_cast<BYTE>(unit & 0xFF));
+        bytes.push_back(static_cast<BYTE>(unit >> 8));
+    }
+    return bytes;
+}
 
 std::optional<StoredValue> FindUserRegValue(std::string_view file, std::u16string_view key,
                                             std::u16string_view valueName) {

@@ -17,6 +17,9 @@ struct StoredValue {
     bool operator==(const StoredValue&) const = default;
 };
 
+// UTF-16 code units as the registry keeps them: two bytes each, the low byte first.
+std::vector<BYTE> Utf16LeBytes(std::u16string_view units);
+
 // `key` is relative to the current user's root, parts separated by '\'; a trailing '\' is
 // ignored and "" is the root. `valueName` "" is the unnamed value. Names compare without
 // regard to case. Returns nothing when the file is rejected or holds no such value.

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "hex_digit.h"
+
 namespace tallyvane::registry {
 
 // Decodes escaped text of one line into UTF-16 code units, one unit (or surrogate pair) at a
@@ -56,13 +58,6 @@ bool EscapedTextEquals(std::string_view line, std::size_t& pos, char terminator,
 
 inline bool IsLineSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-inline int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace tallyvane::registry

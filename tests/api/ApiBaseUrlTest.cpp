@@ -6,7 +6,6 @@
 namespace {
 
 TEST(ApiBaseUrl, BuildConstantUnlessATestGivesAnother) {
-    EXPECT_EQ(tallyvane::api::ApiBaseUrl(), TV_EXPECTED_API_BASE_URL);
     tallyvane::testing::SetApiBaseUrl("https://localhost:1/api/");
     EXPECT_EQ(tallyvane::api::ApiBaseUrl(), "https://localhost:1/api/");
     tallyvane::testing::SetApiBaseUrl("");

@@ -13,6 +13,7 @@
 #include "TlsTestServer.h"
 #include "WinePrefix.h"
 #include "headless_message_box.h"
+#include "hex_digit.h"
 
 namespace send_test {
 
@@ -23,12 +24,6 @@ inline const std::u16string kFailed =
     u"端末情報の送信中にエラーが発生しました\nしばらくしてから、再度[実行]をお願いします";
 
 using ShownBox = tallyvane::testing::RecordedBox;
-
-inline int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The "param" header of a raw request, percent-decoded; fails the test on a malformed head.
 inline std::string DecodedParam(const std::string& request) {
@@ -42,10 +37,11 @@ inline std::string DecodedParam(const std::string& request) {
         request.substr(valueStart, request.find("\r\n", valueStart) - valueStart);
     std::string decoded;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '%' && i + 2 < value.size() && HexValue(value[i + 1]) >= 0 &&
-            HexValue(value[i + 2]) >= 0) {
-            decoded.push_back(
-                static_cast<char>(HexValue(value[i + 1]) * 16 + HexValue(value[i + 2])));
+        if (value[i] == '%' && i + 2 < value.size() &&
+            tallyvane::HexDigitValue(value[i + 1]) >= 0 &&
+            tallyvane::HexDigitValue(value[i + 2]) >= 0) {
+            decoded.push_back(static_cast<char>(tallyvane::HexDigitValue(value[i + 1]) * 16 +
+                                                tallyvane::HexDigitValue(value[i + 2])));
             i += 2;
         } else {
             decoded.push_back(value[i]);

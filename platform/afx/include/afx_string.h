@@ -11,14 +11,14 @@ class CStringW {
 public:
     CStringW() = default;
     // Copies up to the first zero unit. Throws CMemoryException when it cannot allocate.
-    CStringW(LPCWSTR text);  // NOLINT(google-explicit-constructor): as the framework's
+    CStringW(LPCWSTR text);  // implicit, as the framework's
     // Copies `length` units. Throws CMemoryException when it cannot allocate.
     CStringW(LPCWSTR text, int length);
 
     int GetLength() const { return static_cast<int>(m_text.size()); }
     bool IsEmpty() const { return m_text.empty(); }
     LPCWSTR GetString() const { return m_text.c_str(); }
-    operator LPCWSTR() const { return m_text.c_str(); }  // NOLINT: as the framework's
+    operator LPCWSTR() const { return m_text.c_str(); }  // implicit, as the framework's
 
     // A new OLE copy, which the caller frees with SysFreeString. Throws CMemoryException
     // when it cannot be allocated.

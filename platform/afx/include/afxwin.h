@@ -25,10 +25,19 @@ struct CRuntimeClass {
 #define DECLARE_DYNCREATE(class_name) \
 public:                               \
     static CRuntimeClass* GetThisClass();
+
+namespace tallyvane::afx {
+// The creator that IMPLEMENT_DYNCREATE gives a runtime class.
+template <class T>
+CObject* CreateObjectOf() {
+    return new T;
+}
+}  // namespace tallyvane::afx
+
 #define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                \
     CRuntimeClass* class_name::GetThisClass() {                                         \
         static CRuntimeClass runtimeClass{#class_name,                                  \
-                                          []() -> CObject* { return new class_name; }}; \
+                                          &tallyvane::afx::CreateObjectOf<class_name>}; \
         return &runtimeClass;                                                           \
     }
 

@@ -1,9 +1,11 @@
-// The dialog framework in process, on the application's own template 102 and icon 128, with a
+// The dialog framework in process, on dialog templates and an icon of the test's own, with a
 // test application object. Keys are delivered as GDK events to the dialog's window.
 #include <windows_types.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -12,12 +14,97 @@
 #include <gtk/gtk.h>
 
 #include <afx_message_box.h>
+#include <afx_resources.h>
 #include <afxdialogex.h>
 
 namespace {
 
-constexpr UINT kTemplate = 102;
-constexpr UINT kIcon = 128;
+using namespace tallyvane::resources;
+
+constexpr UINT kTemplate = 301;       // 9 points
+constexpr UINT kLargeTemplate = 302;  // the same dialog at 12 points
+constexpr UINT kIcon = 401;
+
+// A typical dialog: Run (the default button), Exit, and a Japanese text that a wrap by width
+// alone would break right before its 、 (23 full-width characters fit on a line).
+constexpr DialogItem kItems[] = {
+    {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 90, 79, 50, 14, IDOK, u"button",
+     u"実行"},
+    {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 143, 79, 50, 14, IDCANCEL, u"button",
+     u"終了"},
+    {WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT, 0, 7, 7, 186, 40, IDC_STATIC, u"static",
+     u"この画面は枠組みの試験のためだけに用意したもの、その説明の文は枠の幅で折り返されます。"},
+};
+
+constexpr DialogTemplate Dialog(UINT id, WORD points) {
+    return {id,
+            LANG_JAPANESE_JAPAN,
+            WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFONT,
+            WS_EX_APPWINDOW,
+            0,
+            0,
+            200,
+            100,
+            u"枠組み試験",
+            points,
+            0,
+            false,
+            DEFAULT_CHARSET,
+            u"MS UI Gothic",
+            kItems};
+}
+
+constexpr DialogTemplate kDialogs[] = {Dialog(kTemplate, 9), Dialog(kLargeTemplate, 12)};
+
+// The icon's one colour, opaque, so that a screenshot can find it exactly.
+constexpr std::uint8_t kIconRed = 0x1B, kIconGreen = 0x8A, kIconBlue = 0x94;
+
+void Put16(std::vector<unsigned char>& out, unsigned value) {
+    out.push_back(static_cast<unsigned char>(value));
+    out.push_back(static_cast<unsigned char>(value >> 8));
+}
+void Put32(std::vector<unsigned char>& out, unsigned value) {
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+// An .ico file of square 32-bit pictures in one colour: a directory, then for each picture a
+// BITMAPINFOHEADER, the BGRA rows and the AND mask.
+std::vector<unsigned char> OneColourIco(std::initializer_list<unsigned> sizes) {
+    std::vector<unsigned char> ico;
+    Put16(ico, 0);
+    Put16(ico, 1);
+    Put16(ico, static_cast<unsigned>(sizes.size()));
+    unsigned offset = 6 + 16 * static_cast<unsigned>(sizes.size());
+    for (const unsigned size : sizes) {
+        const unsigned bytes = 40 + size * size * 4 + (size + 31) / 32 * 4 * size;
+        ico.push_back(static_cast<unsigned char>(size));
+        ico.push_back(static_cast<unsigned char>(size));
+        ico.push_back(0);  // no palette
+        ico.push_back(0);
+        Put16(ico, 1);   // planes
+        Put16(ico, 32);  // bits per pixel
+        Put32(ico, bytes);
+        Put32(ico, offset);
+        offset += bytes;
+    }
+    for (const unsigned size : sizes) {
+        for (const unsigned field : {40u, size, 2 * size}) Put32(ico, field);
+        Put16(ico, 1);
+        Put16(ico, 32);
+        for (int i = 0; i < 6; ++i) Put32(ico, 0);  // no compression, sizes and colours unset
+        for (unsigned i = 0; i < size * size; ++i) {
+            ico.insert(ico.end(), {kIconBlue, kIconGreen, kIconRed, 0xFF});
+        }
+        ico.insert(ico.end(), std::size_t{(size + 31) / 32} * 4 * size, 0);  // AND mask
+    }
+    return ico;
+}
+
+// 64 pixels is larger than a window icon may be: the framework leaves it out.
+const std::vector<unsigned char> kIco = OneColourIco({16, 24, 32, 48, 64});
+const IconGroup kIcons[] = {{kIcon, LANG_JAPANESE_JAPAN, kIco}};
+const ResourceTable kResources = {kDialogs, kIcons, {}, nullptr};
 
 class TestApp : public CWinApp {
 public:
@@ -36,12 +123,12 @@ END_MESSAGE_MAP()
 
 TestApp testApp;
 
-// Template 102 with Run counted instead of sent; the script runs once the window is mapped.
+// A dialog with Run counted; the script runs once the window is mapped.
 class ScriptedDialog : public CDialogEx {
 public:
     using Script = std::function<void(ScriptedDialog&)>;
     explicit ScriptedDialog(Script script, UINT id = kTemplate)
-        : CDialogEx(id), script_(std::move(script)) {}
+        : CDialogEx(id), m_script(std::move(script)) {}
 
     int runs = 0;
     GtkWidget* Window() const { return GTK_WIDGET(m_hWnd); }
@@ -57,7 +144,7 @@ protected:
                              g_idle_add(
                                  +[](gpointer dialog) -> gboolean {
                                      auto* d = static_cast<ScriptedDialog*>(dialog);
-                                     d->script_(*d);
+                                     d->m_script(*d);
                                      return G_SOURCE_REMOVE;
                                  },
                                  self);
@@ -71,7 +158,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    Script script_;
+    Script m_script;
 };
 
 BEGIN_MESSAGE_MAP(ScriptedDialog, CDialogEx)
@@ -134,31 +221,6 @@ std::vector<GtkWidget*> Controls(GtkWidget* window) {
 
 std::string ButtonText(GtkWidget* button) { return gtk_button_get_label(GTK_BUTTON(button)); }
 
-// The dialog base units, measured here the way Windows measures them.
-struct BaseUnits {
-    int x, y;
-};
-BaseUnits MeasureBaseUnits(const char* family, int pixels) {
-    PangoContext* context = gdk_pango_context_get();
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, family);
-    pango_font_description_set_absolute_size(font, pixels * PANGO_SCALE);
-    PangoLayout* layout = pango_layout_new(context);
-    pango_layout_set_font_description(layout, font);
-    pango_layout_set_text(layout, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", -1);
-    int width = 0;
-    pango_layout_get_pixel_size(layout, &width, nullptr);
-    PangoFontMetrics* metrics = pango_context_get_metrics(context, font, nullptr);
-    const BaseUnits units{(width / 26 + 1) / 2,
-                          PANGO_PIXELS(pango_font_metrics_get_ascent(metrics)) +
-                              PANGO_PIXELS(pango_font_metrics_get_descent(metrics))};
-    pango_font_metrics_unref(metrics);
-    g_object_unref(layout);
-    pango_font_description_free(font);
-    g_object_unref(context);
-    return units;
-}
-
 // The name of the icon shown beside the box's text, or "" when there is none.
 std::string BoxIconName(GtkWidget* box) {
     GtkWidget* row =
@@ -178,92 +240,114 @@ std::string BoxIconName(GtkWidget* box) {
 
 class Framework : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display"; }
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
+        RegisterModuleResources(kResources);
+    }
 };
 
+// Rectangles in pixels for IPAGothic, the Japanese Gothic that stands in for "MS UI Gothic".
+// Its Latin letters are half a square wide, so the base units are: at 12 pixels (9 points at
+// 96 dpi) 6 x 13, at 16 pixels (12 points) 8 x 17. Dialog units are a quarter of the first and
+// an eighth of the second, rounded half away from zero.
+struct Layout {
+    UINT id;
+    int pixels;
+    GdkRectangle client, run, exit, text;
+};
+constexpr Layout kLayouts[] = {
+    {kTemplate, 12, {0, 0, 300, 163}, {135, 128, 75, 23}, {215, 128, 75, 23}, {11, 11, 279, 65}},
+    {kLargeTemplate,
+     16,
+     {0, 0, 400, 213},
+     {180, 168, 100, 30},
+     {286, 168, 100, 30},
+     {14, 15, 372, 85}},
+};
+
+void ExpectAt(GtkWidget* widget, const GdkRectangle& want, const char* what) {
+    GtkAllocation got;
+    gtk_widget_get_allocation(widget, &got);
+    EXPECT_EQ(std::tie(got.x, got.y, got.width, got.height),
+              std::tie(want.x, want.y, want.width, want.height))
+        << what;
+}
+
 TEST_F(Framework, BuildsTheDialogFromItsTemplateInDialogUnitsOfAJapaneseGothic) {
-    ScriptedDialog dialog([](ScriptedDialog& d) {
-        GtkWidget* window = d.Window();
-        EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window)), "端末検査");
-        EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(window)));
-        EXPECT_FALSE(gtk_window_get_deletable(GTK_WINDOW(window)));  // no WS_SYSMENU
-        EXPECT_FALSE(gtk_window_get_skip_taskbar_hint(GTK_WINDOW(window)));
-        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(window)), nullptr);
+    for (const Layout& layout : kLayouts) {
+        SCOPED_TRACE(layout.pixels);
+        ScriptedDialog dialog(
+            [&](ScriptedDialog& d) {
+                GtkWidget* window = d.Window();
+                EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window)), "枠組み試験");
+                EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(window)));
+                EXPECT_FALSE(gtk_window_get_deletable(GTK_WINDOW(window)));  // no WS_SYSMENU
+                EXPECT_FALSE(gtk_window_get_skip_taskbar_hint(GTK_WINDOW(window)));
+                EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(window)), nullptr);
 
-        // "MS UI Gothic" is not installed; fontconfig gives the Japanese Gothic in its place.
-        GtkWidget* text = Controls(window).at(2);
-        PangoFontDescription* font = nullptr;
-        gtk_style_context_get(gtk_widget_get_style_context(text), GTK_STATE_FLAG_NORMAL, "font",
-                              &font, nullptr);
-        ASSERT_NE(font, nullptr);
-        EXPECT_STREQ(pango_font_description_get_family(font), "IPAGothic");
-        // CSS gives the size in points of the screen's resolution.
-        const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
-        const double size = pango_font_description_get_size(font) / double(PANGO_SCALE);
-        const int pixels = pango_font_description_get_size_is_absolute(font)
-                               ? int(size + 0.5)
-                               : int(size * dpi / 72 + 0.5);
-        EXPECT_EQ(pixels, 12);  // 9 points at 96 dpi
-        const BaseUnits units = MeasureBaseUnits("IPAGothic", pixels);
-        pango_font_description_free(font);
+                // "MS UI Gothic" is not installed; fontconfig gives the Japanese Gothic in its
+                // place, at the template's size in pixels of a 96 dpi screen.
+                const auto controls = Controls(window);
+                ASSERT_EQ(controls.size(), 3u);
+                GtkWidget* text = controls[2];
+                PangoFontDescription* font = nullptr;
+                gtk_style_context_get(gtk_widget_get_style_context(text), GTK_STATE_FLAG_NORMAL,
+                                      "font", &font, nullptr);
+                ASSERT_NE(font, nullptr);
+                EXPECT_STREQ(pango_font_description_get_family(font), "IPAGothic");
+                // CSS gives the size in points of the screen's resolution.
+                const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
+                const double size = pango_font_description_get_size(font) / double(PANGO_SCALE);
+                const double pixels =
+                    pango_font_description_get_size_is_absolute(font) ? size : size * dpi / 72;
+                EXPECT_NEAR(pixels, layout.pixels, 0.01);
+                pango_font_description_free(font);
 
-        auto px = [&](int x, int y, int cx, int cy) {
-            return GdkRectangle{MulDiv(x, units.x, 4), MulDiv(y, units.y, 8),
-                                MulDiv(cx, units.x, 4), MulDiv(cy, units.y, 8)};
-        };
-        auto expectAt = [](GtkWidget* widget, GdkRectangle want) {
-            GtkAllocation got;
-            gtk_widget_get_allocation(widget, &got);
-            EXPECT_EQ(got.x, want.x);
-            EXPECT_EQ(got.y, want.y);
-            EXPECT_EQ(got.width, want.width);
-            EXPECT_EQ(got.height, want.height);
-        };
-        expectAt(gtk_bin_get_child(GTK_BIN(window)), px(0, 0, 320, 200));
-        EXPECT_EQ(gtk_widget_get_allocated_width(window), MulDiv(320, units.x, 4));
-        EXPECT_EQ(gtk_widget_get_allocated_height(window), MulDiv(200, units.y, 8));
-        const auto controls = Controls(window);
-        ASSERT_EQ(controls.size(), 3u);
-        EXPECT_EQ(ButtonText(controls[0]), "実行");
-        EXPECT_EQ(ButtonText(controls[1]), "終了");
-        expectAt(controls[0], px(209, 179, 50, 14));
-        expectAt(controls[1], px(263, 179, 50, 14));
-        expectAt(controls[2], px(7, 7, 300, 31));
+                ExpectAt(gtk_bin_get_child(GTK_BIN(window)), layout.client, "client area");
+                EXPECT_EQ(gtk_widget_get_allocated_width(window), layout.client.width);
+                EXPECT_EQ(gtk_widget_get_allocated_height(window), layout.client.height);
+                EXPECT_EQ(ButtonText(controls[0]), "実行");
+                EXPECT_EQ(ButtonText(controls[1]), "終了");
+                ExpectAt(controls[0], layout.run, "Run");
+                ExpectAt(controls[1], layout.exit, "Exit");
+                ExpectAt(controls[2], layout.text, "text");
 
-        // Run is the default button and has the focus.
-        EXPECT_EQ(gtk_window_get_default_widget(GTK_WINDOW(window)), controls[0]);
-        EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(window)), controls[0]);
+                // Run is the default button and has the focus.
+                EXPECT_EQ(gtk_window_get_default_widget(GTK_WINDOW(window)), controls[0]);
+                EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(window)), controls[0]);
 
-        // Every glyph is found in a font (no boxes), and the text wraps inside its rectangle
-        // without a line that starts with 、 or 。.
-        PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(text));
-        EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout), 0);
-        EXPECT_GE(pango_layout_get_line_count(layout), 2);
-        int width = 0, height = 0;
-        pango_layout_get_pixel_size(layout, &width, &height);
-        EXPECT_LE(width, MulDiv(300, units.x, 4));
-        EXPECT_LE(height, MulDiv(31, units.y, 8));
-        const char* utf8 = pango_layout_get_text(layout);
-        for (int i = 0; i < pango_layout_get_line_count(layout); ++i) {
-            const std::string start(utf8 + pango_layout_get_line_readonly(layout, i)->start_index,
-                                    3);
-            EXPECT_NE(start, "、") << "line " << i;
-            EXPECT_NE(start, "。") << "line " << i;
-        }
+                // Every glyph is found in a font (no boxes), and the text wraps inside its
+                // rectangle without a line that starts with 、 or 。.
+                PangoLayout* lines = gtk_label_get_layout(GTK_LABEL(text));
+                EXPECT_EQ(pango_layout_get_unknown_glyphs_count(lines), 0);
+                EXPECT_GE(pango_layout_get_line_count(lines), 2);
+                int width = 0, height = 0;
+                pango_layout_get_pixel_size(lines, &width, &height);
+                EXPECT_LE(width, layout.text.width);
+                EXPECT_LE(height, layout.text.height);
+                const char* utf8 = pango_layout_get_text(lines);
+                for (int i = 0; i < pango_layout_get_line_count(lines); ++i) {
+                    const std::string start(
+                        utf8 + pango_layout_get_line_readonly(lines, i)->start_index, 3);
+                    EXPECT_NE(start, "、") << "line " << i;
+                    EXPECT_NE(start, "。") << "line " << i;
+                }
 
-        // The icon: the 32-bit pictures of group 128 up to 48 pixels, offered to the window
-        // manager.
-        GList* icons = gtk_window_get_icon_list(GTK_WINDOW(window));
-        std::vector<int> sizes;
-        for (GList* item = icons; item; item = item->next)
-            sizes.push_back(gdk_pixbuf_get_width(GDK_PIXBUF(item->data)));
-        g_list_free(icons);
-        EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48}));
-        d.EndDialog(IDCANCEL);
-    });
-    testApp.m_pMainWnd = &dialog;
-    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    EXPECT_EQ(testApp.m_pMainWnd, nullptr);
+                // The icon: the 32-bit pictures of the group up to 48 pixels, offered to the
+                // window manager.
+                GList* icons = gtk_window_get_icon_list(GTK_WINDOW(window));
+                std::vector<int> sizes;
+                for (GList* item = icons; item; item = item->next)
+                    sizes.push_back(gdk_pixbuf_get_width(GDK_PIXBUF(item->data)));
+                g_list_free(icons);
+                EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48}));
+                d.EndDialog(IDCANCEL);
+            },
+            layout.id);
+        testApp.m_pMainWnd = &dialog;
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_EQ(testApp.m_pMainWnd, nullptr);
+    }
 }
 
 TEST_F(Framework, DialogKeysRunStayOpenMoveTheFocusAndReachHelp) {
@@ -325,16 +409,14 @@ TEST_F(Framework, APaintHandlerThatDrawsByItselfReplacesTheDefaultPaint) {
         ASSERT_NE(picture, nullptr);
         auto pixel = [&](int x, int y) {
             const guchar* p = gdk_pixbuf_get_pixels(picture) +
-                              y * gdk_pixbuf_get_rowstride(picture) +
-                              x * gdk_pixbuf_get_n_channels(picture);
+                              std::ptrdiff_t{y} * gdk_pixbuf_get_rowstride(picture) +
+                              std::ptrdiff_t{x} * gdk_pixbuf_get_n_channels(picture);
             return std::tuple<int, int, int>(p[0], p[1], p[2]);
         };
-        // The icon's teal at the centre of the client area; the erased background where the
+        // The icon's colour at the centre of the client area; the erased background where the
         // Run button would be, since the default paint did not run.
-        const auto [r, g, b] = pixel(width / 2, height / 2 - 12);
-        EXPECT_LT(r, 80);
-        EXPECT_GT(g, 60);
-        EXPECT_GT(b, 70);
+        const std::tuple<int, int, int> iconColour(kIconRed, kIconGreen, kIconBlue);
+        EXPECT_EQ(pixel(width / 2, height / 2), iconColour);
         GtkAllocation run;
         gtk_widget_get_allocation(Controls(window)[0], &run);
         const auto [br, bg, bb] = pixel(run.x, run.y + run.height / 2);  // the button's border

@@ -35,7 +35,7 @@ public:
         if (m_ssl && SSL_set_fd(m_ssl.get(), m_socket.Get()) != 1) m_ssl.reset();
     }
     ~Connection() {
-        if (m_ssl && m_handshake_done) SSL_shutdown(m_ssl.get());
+        if (m_ssl && m_handshakeDone) SSL_shutdown(m_ssl.get());
         ERR_clear_error();
     }
     Connection(const Connection&) = delete;
@@ -44,8 +44,8 @@ public:
     bool Handshake() {
         if (!m_tls) return true;
         if (!m_ssl) return false;
-        m_handshake_done = SSL_accept(m_ssl.get()) == 1;
-        return m_handshake_done;
+        m_handshakeDone = SSL_accept(m_ssl.get()) == 1;
+        return m_handshakeDone;
     }
 
     // Appends what arrives; false at the end of the stream, on an error or a time-out.
@@ -72,7 +72,7 @@ private:
     FileDescriptor m_socket;
     SslSession m_ssl;
     bool m_tls = false;
-    bool m_handshake_done = false;
+    bool m_handshakeDone = false;
 };
 
 // The Content-Length of a request head; 0 when absent or not a number.
@@ -143,10 +143,11 @@ std::string_view ReasonPhrase(int code) {
 }  // namespace
 
 CannedAnswer CannedAnswer::Status(int code,
-                                  std::vector<std::pair<std::string, std::string>> headers) {
+                                  const std::vector<std::pair<std::string, std::string>>& headers) {
     std::string bytes =
         "HTTP/1.1 " + std::to_string(code) + " " + std::string(ReasonPhrase(code)) + "\r\n";
-    for (const auto& [name, value] : headers) bytes += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : headers)
+        bytes.append(name).append(": ").append(value).append("\r\n");
     bytes += "Content-Length: 0\r\nConnection: close\r\n\r\n";
     return {std::move(bytes)};
 }

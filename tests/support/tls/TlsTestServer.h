@@ -55,8 +55,8 @@ struct CannedAnswer {
     std::string bytes;  // sent as they are; empty means close before any status line
 
     // "HTTP/1.1 <code> <reason>", the extra headers, Content-Length: 0, Connection: close.
-    static CannedAnswer Status(int code,
-                               std::vector<std::pair<std::string, std::string>> headers = {});
+    static CannedAnswer Status(
+        int code, const std::vector<std::pair<std::string, std::string>>& headers = {});
     static CannedAnswer Raw(std::string bytes);
     static CannedAnswer CloseBeforeStatusLine();
 };
