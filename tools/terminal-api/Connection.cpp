@@ -26,9 +26,11 @@ constexpr std::size_t kReadChunk = 4096;
 // One line per answer, never a value of the document.
 void Log(LogWriter& log, const std::string& request, const std::string& peer, unsigned short status,
          const std::string& reason) {
-    std::string line = request + " from " + peer + ": " + std::to_string(status);
+    std::string line;
+    line.reserve(request.size() + peer.size() + reason.size() + 20);
+    line.append(request).append(" from ").append(peer).append(": ").append(std::to_string(status));
     if (!reason.empty()) {
-        line += " (" + reason + ')';
+        line.append(" (").append(reason).append(")");
     }
     log.Line(std::move(line));
 }
