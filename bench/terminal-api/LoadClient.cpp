@@ -1,10 +1,17 @@
 // Load generator for terminal-api: N clients on loopback, each posting one document per fresh
 // TLS connection (connect, full handshake, one request, close) until a count or a time is
-// reached. Prints accepted posts per second, latency percentiles, the CPU time each side used,
-// the server's peak resident memory and the rows the database holds.
+// reached. Prints accepted posts per second, latency percentiles, the CPU time each side used
+// (in all and per post; the server's answers per CPU-second do not depend on how much of a
+// shared machine the generator or anyone else takes), connections the kernel dropped because the
+// listen queue was full, the server's peak resident memory and the rows the database holds.
 //
-// usage: tv_bench_load_client posts PORT CA SERVER_PID DATABASE CLIENTS MAX_POSTS SECONDS
-//        tv_bench_load_client slow  PORT CA SERVER_PID DATABASE CLIENTS SECONDS
+// It measures the server, so it does not verify the server's certificate: the handshake is
+// otherwise the full one a client makes. It runs on one thread and releases OpenSSL's buffers
+// while a connection waits, so that on a shared machine it takes as little CPU as it can from
+// the server.
+//
+// usage: tv_bench_load_client posts PORT SERVER_PID DATABASE CLIENTS MAX_POSTS SECONDS
+//        tv_bench_load_client slow  PORT SERVER_PID DATABASE CLIENTS SECONDS
 // "slow" opens CLIENTS connections that send a request one byte a second, then reports the
 // server's peak memory while they are open and whether a normal post is still answered.
 #include <algorithm>
@@ -120,7 +127,6 @@ public:
         m_began = Clock::now();
         m_stream = std::make_unique<asio::ssl::stream<tcp::socket>>(m_io, m_tls);
         SSL_set_tlsext_host_name(m_stream->native_handle(), "localhost");
-        m_stream->set_verify_callback(asio::ssl::host_name_verification("localhost"));
         m_answer.clear();
         m_stream->next_layer().async_connect(m_server, [self = shared_from_this()](error_code e) {
             if (e) return self->Finish(0);
@@ -174,11 +180,28 @@ private:
     std::string m_answer;
 };
 
-asio::ssl::context ClientTls(const std::string& ca) {
+asio::ssl::context ClientTls() {
     asio::ssl::context tls(asio::ssl::context::tls_client);
-    tls.load_verify_file(ca);
-    tls.set_verify_mode(asio::ssl::verify_peer);
+    tls.set_verify_mode(asio::ssl::verify_none);
+    // A client waiting for the server's answer needs no buffers meanwhile; with a thousand
+    // waiting, holding them costs the client memory and cache.
+    SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS);
     return tls;
+}
+
+// Times the kernel dropped a connection because a listen queue was full (system-wide).
+long long ListenOverflows() {
+    std::ifstream netstat("/proc/net/netstat");
+    std::string names, values;
+    while (std::getline(netstat, names) && std::getline(netstat, values)) {
+        if (names.rfind("TcpExt:", 0) != 0) continue;
+        std::istringstream name_fields(names), value_fields(values);
+        std::string name, value;
+        while (name_fields >> name && value_fields >> value) {
+            if (name == "ListenOverflows") return std::stoll(value);
+        }
+    }
+    return -1;
 }
 
 void RaiseDescriptorLimit() {
@@ -188,16 +211,17 @@ void RaiseDescriptorLimit() {
     setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-int Posts(unsigned short port, const std::string& ca, pid_t server, const std::string& database,
-          std::size_t clients, std::size_t max_posts, double seconds) {
+int Posts(unsigned short port, pid_t server, const std::string& database, std::size_t clients,
+          std::size_t max_posts, double seconds) {
     asio::io_context io;
-    asio::ssl::context tls = ClientTls(ca);
+    asio::ssl::context tls = ClientTls();
     const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
     const std::string request = Request(port);
     Totals totals;
     const long long rows_before = Rows(database);
     const double server_cpu_before = CpuSeconds(server);
     const double client_cpu_before = OwnCpuSeconds();
+    const long long overflows_before = ListenOverflows();
     const auto start = Clock::now();
     const auto end =
         start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -213,6 +237,9 @@ int Posts(unsigned short port, const std::string& ca, pid_t server, const std::s
     const double window_used =
         std::min(elapsed, seconds) - std::chrono::duration<double>(kWarmUp).count();
     const long long rows = Rows(database) - rows_before;
+    const double server_cpu = CpuSeconds(server) - server_cpu_before;
+    const double client_cpu = OwnCpuSeconds() - client_cpu_before;
+    const double posts = static_cast<double>(std::max<std::size_t>(totals.started, 1));
     auto& latencies = totals.latencies_ms;
     std::sort(latencies.begin(), latencies.end());
     auto percentile = [&](double p) {
@@ -225,23 +252,25 @@ int Posts(unsigned short port, const std::string& ca, pid_t server, const std::s
         "clients %4zu: %6zu posts in %5.2f s, accepted %7.1f/s over %.2f s after warm-up, p50 "
         "%7.1f ms, "
         "p99 %7.1f ms, "
-        "refused %zu, failed %zu, rows %lld (%s 200 answers), CPU server %.2f s client %.2f s, "
+        "refused %zu, failed %zu, rows %lld (%s 200 answers), CPU server %.2f s (%.2f ms/post) "
+        "client %.2f s (%.2f ms/post), server %.0f answers per CPU-second, listen overflows %lld, "
         "server peak RSS %.1f MiB\n",
         clients, totals.started, elapsed,
         static_cast<double>(totals.accepted_in_window) / window_used, window_used, percentile(0.50),
         percentile(0.99), totals.refused, totals.failed, rows,
-        rows == static_cast<long long>(totals.accepted) ? "==" : "!=",
-        CpuSeconds(server) - server_cpu_before, OwnCpuSeconds() - client_cpu_before,
-        static_cast<double>(PeakKiB(server)) / 1024.0);
+        rows == static_cast<long long>(totals.accepted) ? "==" : "!=", server_cpu,
+        1000 * server_cpu / posts, client_cpu, 1000 * client_cpu / posts,
+        static_cast<double>(totals.accepted + totals.refused) / std::max(server_cpu, 1e-9),
+        ListenOverflows() - overflows_before, static_cast<double>(PeakKiB(server)) / 1024.0);
     return 0;
 }
 
 // Connections that handshake (as far as the server lets them) and then send their request
 // one byte a second, for a given time.
-int Slow(unsigned short port, const std::string& ca, pid_t server, const std::string& database,
-         std::size_t clients, double seconds) {
+int Slow(unsigned short port, pid_t server, const std::string& database, std::size_t clients,
+         double seconds) {
     asio::io_context io;
-    asio::ssl::context tls = ClientTls(ca);
+    asio::ssl::context tls = ClientTls();
     const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
     const std::string request = Request(port);
     std::vector<std::unique_ptr<asio::ssl::stream<tcp::socket>>> streams;
@@ -303,17 +332,17 @@ int Slow(unsigned short port, const std::string& ca, pid_t server, const std::st
 int main(int argc, char** argv) {
     RaiseDescriptorLimit();
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 8 && args[0] == "posts") {
-        return Posts(static_cast<unsigned short>(std::stoi(args[1])), args[2], std::stoi(args[3]),
-                     args[4], std::stoul(args[5]), std::stoul(args[6]), std::stod(args[7]));
+    if (args.size() == 7 && args[0] == "posts") {
+        return Posts(static_cast<unsigned short>(std::stoi(args[1])), std::stoi(args[2]), args[3],
+                     std::stoul(args[4]), std::stoul(args[5]), std::stod(args[6]));
     }
-    if (args.size() == 7 && args[0] == "slow") {
-        return Slow(static_cast<unsigned short>(std::stoi(args[1])), args[2], std::stoi(args[3]),
-                    args[4], std::stoul(args[5]), std::stod(args[6]));
+    if (args.size() == 6 && args[0] == "slow") {
+        return Slow(static_cast<unsigned short>(std::stoi(args[1])), std::stoi(args[2]), args[3],
+                    std::stoul(args[4]), std::stod(args[5]));
     }
     std::fprintf(stderr,
-                 "usage: %s posts PORT CA SERVER_PID DATABASE CLIENTS MAX_POSTS SECONDS\n"
-                 "       %s slow PORT CA SERVER_PID DATABASE CLIENTS SECONDS\n",
+                 "usage: %s posts PORT SERVER_PID DATABASE CLIENTS MAX_POSTS SECONDS\n"
+                 "       %s slow PORT SERVER_PID DATABASE CLIENTS SECONDS\n",
                  argv[0], argv[0]);
     return 2;
 }

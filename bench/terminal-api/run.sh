@@ -40,9 +40,9 @@ for server in "${servers[@]}"; do
     sleep 0.1
   done
   for clients in 50 200 1000; do
-    "$client" posts "$port" "$work/pki/ca.pem" "$server_pid" "$database" "$clients" 20000 5
+    "$client" posts "$port" "$server_pid" "$database" "$clients" 20000 5
     sleep 1
   done
-  "$client" slow "$port" "$work/pki/ca.pem" "$server_pid" "$database" 1000 4
+  "$client" slow "$port" "$server_pid" "$database" 1000 4
   kill "$server_pid"; wait "$server_pid" || true; server_pid=""
 done

@@ -2,16 +2,19 @@
 // command to its end. Standard output is captured; standard error passes through.
 #pragma once
 
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -90,22 +93,20 @@ inline unsigned short FreePort() {
 
 class ServerProcess {
 public:
-    // Starts the server and waits until it says that it listens.
+    // Starts the server and waits until it says that it listens. Its output is read all along,
+    // as a real parent's would be, so a server that logs a lot is never held up by this side.
     explicit ServerProcess(const std::vector<std::string>& argv) {
         std::tie(m_pid, m_output) = SpawnCapturingOutput(argv);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (m_seen.find("listening on") == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd ready{m_output, POLLIN, 0};
-            char buffer[1024];
-            ssize_t got = 0;
-            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0 ||
-                (got = read(m_output, buffer, sizeof buffer)) <= 0) {
-                Stop();
-                throw std::runtime_error("the server did not start: " + m_seen);
-            }
-            m_seen.append(buffer, static_cast<std::size_t>(got));
+        m_reader = std::thread([this] { ReadAll(); });
+        std::unique_lock lock(m_mutex);
+        const bool listening = m_changed.wait_for(lock, std::chrono::seconds(30), [this] {
+            return m_ended || m_seen.find("listening on") != std::string::npos;
+        });
+        if (!listening || m_seen.find("listening on") == std::string::npos) {
+            const std::string seen = m_seen;
+            lock.unlock();
+            Stop();
+            throw std::runtime_error("the server did not start: " + seen);
         }
     }
     ~ServerProcess() { Stop(); }
@@ -117,23 +118,46 @@ public:
     int Stop() {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
-            m_seen += ReadToEnd(m_output);
-            close(m_output);
             int status = 0;
             waitpid(m_pid, &status, 0);
             m_exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             m_pid = -1;
+            m_reader.join();  // the pipe ends with the server
+            close(m_output);
         }
         return m_exit_code;
     }
-    const std::string& Output() const { return m_seen; }
+    std::string Output() const {
+        std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
     pid_t Pid() const { return m_pid; }
 
 private:
+    void ReadAll() {
+        char buffer[4096];
+        while (true) {
+            const ssize_t got = read(m_output, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            std::lock_guard lock(m_mutex);
+            if (got <= 0) {
+                m_ended = true;
+                m_changed.notify_all();
+                return;
+            }
+            m_seen.append(buffer, static_cast<std::size_t>(got));
+            m_changed.notify_all();
+        }
+    }
+
     pid_t m_pid = -1;
     int m_output = -1;
     int m_exit_code = -1;
-    std::string m_seen;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_seen;    // under m_mutex
+    bool m_ended = false;  // under m_mutex: the output's end was read
+    std::thread m_reader;
 };
 
 }  // namespace terminal_api::testing

@@ -4,6 +4,7 @@ process, and stop signals while answers are under way.
 
 Run by CTest with TERMINAL_API_BINARY and TEST_PKI_DIR in the environment."""
 
+import fcntl
 import json
 import os
 import signal
@@ -49,9 +50,10 @@ def free_port():
 
 
 class Server:
-    """One terminal-api process with its own database; its output is drained all along."""
+    """One terminal-api process with its own database; its output is drained all along, or
+    with read_output=False read up to "listening on" and then left in a pipe of 4 KiB."""
 
-    def __init__(self, *options):
+    def __init__(self, *options, read_output=True):
         self.folder = tempfile.TemporaryDirectory(prefix="terminal-api-")
         self.database = os.path.join(self.folder.name, "received.sqlite3")
         self.port = free_port()
@@ -60,6 +62,12 @@ class Server:
             [BINARY, "--port", str(self.port), "--cert", f"{PKI}/localhost.pem",
              "--key", f"{PKI}/localhost.key", "--database", self.database, *options],
             stdout=subprocess.PIPE, text=True)
+        if not read_output:
+            fcntl.fcntl(self.process.stdout.fileno(), fcntl.F_SETPIPE_SZ, 4096)
+            self.output.append(self.process.stdout.readline())
+            if "listening on" not in self.output[0]:
+                raise RuntimeError("the server did not start: " + self.output[0])
+            return
         listening = threading.Event()
 
         def drain():
@@ -159,8 +167,8 @@ def stored_id(answer):
 
 
 class ServerCase(unittest.TestCase):
-    def serve(self, *options):
-        server = Server(*options)
+    def serve(self, *options, **keywords):
+        server = Server(*options, **keywords)
         self.addCleanup(server.close)
         return server
 
@@ -395,6 +403,43 @@ class StopWhileAnswering(ServerCase):
                 for account, row_id in answered.items():
                     self.assertEqual(rows.get(row_id), account)
 
+
+class UnreadOutput(ServerCase):
+    def test_a_parent_that_stops_reading_holds_up_no_answer(self):
+        server = self.serve(read_output=False)
+        # Nobody reads from here on; about a hundred lines fill the pipe. Keep-alive requests
+        # answered 404 are logged like any other and cheap enough to pass the log's queue
+        # many times over.
+        statuses = []
+
+        def keep_asking(worker):
+            with server.connect(timeout=10) as connection:
+                reader = Reader(connection)
+                for i in range(600):
+                    connection.sendall(request(encode(document(f"w{worker}-{i}")),
+                                               path="/api/other"))
+                    statuses.append(reader.response()[0])
+
+        workers = [threading.Thread(target=keep_asking, args=(w,)) for w in range(4)]
+        for worker in workers:
+            worker.start()
+        for worker in workers:
+            worker.join(120)
+        self.assertEqual(statuses, [404] * 2400)
+        stored = [stored_id(server.post(f"stored-{i}", timeout=10)) for i in range(20)]
+        self.assertEqual(len(set(stored)), 20)
+
+        # The parent reads again: the log goes on, first with a count of what it dropped.
+        drainer = threading.Thread(target=lambda: server.output.append(server.process.stdout.read()))
+        drainer.start()
+        stored_id(server.post("after", timeout=10))
+        self.assertEqual(server.stop(), 0)
+        drainer.join(10)
+        text = "".join(server.output)
+        self.assertRegex(text, r"\(\d+ log lines dropped: the output was not read\)")
+        self.assertIn("POST /api/tallyvane from 127.0.0.1: 200\n", text)
+        self.assertTrue(text.endswith("stopped\n"), text[-200:])
+        self.assertEqual(len(server.rows()), 21)
 
 if __name__ == "__main__":
     unittest.main()

@@ -43,7 +43,7 @@ asio::ssl::context MakeTlsContext(const ServerSettings& settings) {
 // stopped context and dropped with it), then the context takes the connections with it, and
 // the registry, which they report to, goes last.
 struct ApiServer::State {
-    State(const ServerSettings& settings_, ReceivedStore& store)
+    State(const ServerSettings& settings_, ReceivedStore& store, LogWriter& log)
         : settings(settings_),
           registry([this](std::size_t still_open) { OnConnectionClosed(still_open); }),
           tls(MakeTlsContext(settings)),
@@ -53,7 +53,7 @@ struct ApiServer::State {
           grace_timer(io),
           signals(io, SIGINT, SIGTERM),
           writer(store, std::max<std::size_t>(settings.limits.max_connections, 1)),
-          context{settings, tls, writer, registry} {
+          context{settings, tls, writer, registry, log} {
         const asio::ip::tcp::endpoint endpoint(asio::ip::address_v4::loopback(), settings.port);
         acceptor.open(endpoint.protocol());
         acceptor.set_option(asio::socket_base::reuse_address(true));
@@ -132,8 +132,8 @@ struct ApiServer::State {
     ConnectionContext context;
 };
 
-ApiServer::ApiServer(const ServerSettings& settings, ReceivedStore& store)
-    : m_state(std::make_unique<State>(settings, store)) {}
+ApiServer::ApiServer(const ServerSettings& settings, ReceivedStore& store, LogWriter& log)
+    : m_state(std::make_unique<State>(settings, store, log)) {}
 
 ApiServer::~ApiServer() { m_state->finished = true; }
 

@@ -8,12 +8,14 @@
 
 namespace terminal_api {
 
+class LogWriter;
 class ReceivedStore;
 
 class ApiServer {
 public:
-    // Listens at once; throws when the port, certificate or key cannot be used.
-    ApiServer(const ServerSettings& settings, ReceivedStore& store);
+    // Listens at once; throws when the port, certificate or key cannot be used. One line per
+    // answer goes to `log`.
+    ApiServer(const ServerSettings& settings, ReceivedStore& store, LogWriter& log);
     ~ApiServer();
     ApiServer(const ApiServer&) = delete;
     ApiServer& operator=(const ApiServer&) = delete;

@@ -1,14 +1,12 @@
 #include "Connection.h"
 
-#include <iostream>
-#include <mutex>
-
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include "LogWriter.h"
 #include "RequestJudge.h"
 #include "StoreWriter.h"
 
@@ -26,15 +24,15 @@ constexpr std::size_t kMaxLingerBytes = 1024 * 1024;
 constexpr std::size_t kReadChunk = 4096;
 
 // One line per answer, never a value of the document.
-void Log(const std::string& request, const std::string& peer, unsigned short status,
+void Log(LogWriter& log, const std::string& request, const std::string& peer, unsigned short status,
          const std::string& reason) {
-    static std::mutex output;
-    std::lock_guard lock(output);
-    std::cout << request << " from " << peer << ": " << status;
+    std::string line;
+    line.reserve(request.size() + peer.size() + reason.size() + 20);
+    line.append(request).append(" from ").append(peer).append(": ").append(std::to_string(status));
     if (!reason.empty()) {
-        std::cout << " (" << reason << ')';
+        line.append(" (").append(reason).append(")");
     }
-    std::cout << std::endl;
+    log.Line(std::move(line));
 }
 
 std::string PeerOf(const asio::ip::tcp::socket& socket) {
@@ -264,7 +262,7 @@ void Connection::OnStored(StoreOutcome::Kind kind, std::int64_t id, const std::s
 
 void Connection::Respond(unsigned short status, const std::string& text, const std::string& reason,
                          bool keep_alive) {
-    Log(m_log_request, m_peer, status, reason);
+    Log(m_context.log, m_log_request, m_peer, status, reason);
     m_response = Response(static_cast<http::status>(status), 11);
     m_response.set(http::field::content_type, "text/plain; charset=utf-8");
     if (status == 405) {

@@ -17,6 +17,7 @@
 
 namespace terminal_api {
 
+class LogWriter;
 class StoreWriter;
 
 struct ServerSettings {
@@ -55,6 +56,7 @@ struct ConnectionContext {
     boost::asio::ssl::context& tls;
     StoreWriter& writer;
     ConnectionRegistry& registry;
+    LogWriter& log;
 };
 
 }  // namespace terminal_api

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include "ApiServer.h"
 #include "ListFormat.h"
+#include "LogWriter.h"
 #include "Options.h"
 #include "ReceivedStore.h"
 
@@ -33,14 +37,19 @@ int Serve(const Options& options) {
     ReceivedStore store(options.database, ReceivedStore::Access::ReadWrite, options.busy_timeout);
     const ServerSettings settings{options.port, options.certificate, options.key,
                                   options.forced_status, options.limits};
+    // A reader that closes our output must not end the server: log writes then fail instead.
+    signal(SIGPIPE, SIG_IGN);
+    std::cout.flush();
+    // From here on everything goes through the log, which never holds up a request.
+    LogWriter log(STDOUT_FILENO);
     {
-        ApiServer server(settings, store);
-        std::cout << "listening on https://127.0.0.1:" << options.port << "/api/tallyvane"
-                  << " (database " << options.database << ")" << std::endl;
+        ApiServer server(settings, store, log);
+        log.Line("listening on https://127.0.0.1:" + std::to_string(options.port) +
+                 "/api/tallyvane (database " + options.database + ")");
         server.RunUntilStopped();
     }
     // The server has stored or refused everything it took; the database closes with the store.
-    std::cout << "stopped" << std::endl;
+    log.Line("stopped");
     return 0;
 }
 
