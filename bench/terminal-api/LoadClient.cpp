@@ -66,7 +66,9 @@ double CpuSeconds(pid_t pid) {
 double OwnCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    auto seconds = [](timeval t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -118,11 +120,11 @@ public:
           m_server(server),
           m_request(request),
           m_totals(totals),
-          m_max_posts(max_posts),
+          m_maxPosts(max_posts),
           m_end(end) {}
 
     void Next() {
-        if (m_totals.started >= m_max_posts || Clock::now() >= m_end) return;
+        if (m_totals.started >= m_maxPosts || Clock::now() >= m_end) return;
         ++m_totals.started;
         m_began = Clock::now();
         m_stream = std::make_unique<asio::ssl::stream<tcp::socket>>(m_io, m_tls);
@@ -173,7 +175,7 @@ private:
     tcp::endpoint m_server;
     const std::string& m_request;
     Totals& m_totals;
-    std::size_t m_max_posts;
+    std::size_t m_maxPosts;
     Clock::time_point m_end;
     Clock::time_point m_began;
     std::unique_ptr<asio::ssl::stream<tcp::socket>> m_stream;
@@ -245,8 +247,9 @@ int Posts(unsigned short port, pid_t server, const std::string& database, std::s
     auto percentile = [&](double p) {
         return latencies.empty()
                    ? 0.0
-                   : latencies[std::min(latencies.size() - 1,
-                                        static_cast<std::size_t>(p * latencies.size()))];
+                   : latencies[std::min(
+                         latencies.size() - 1,
+                         static_cast<std::size_t>(p * static_cast<double>(latencies.size())))];
     };
     std::printf(
         "clients %4zu: %6zu posts in %5.2f s, accepted %7.1f/s over %.2f s after warm-up, p50 "
@@ -327,9 +330,8 @@ int Slow(unsigned short port, pid_t server, const std::string& database, std::si
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command line: a load of new-connection posts, or of slow connections.
+int Main(int argc, char** argv) {
     RaiseDescriptorLimit();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 7 && args[0] == "posts") {
@@ -345,4 +347,15 @@ int main(int argc, char** argv) {
                  "       %s slow PORT SERVER_PID DATABASE CLIENTS SECONDS\n",
                  argv[0], argv[0]);
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+        return 1;
+    }
 }

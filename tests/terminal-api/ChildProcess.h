@@ -35,6 +35,7 @@ inline std::pair<pid_t, int> SpawnCapturingOutput(const std::vector<std::string>
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     std::vector<char*> arguments;
+    arguments.reserve(argv.size() + 1);
     for (const auto& argument : argv) {
         arguments.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -85,7 +86,10 @@ inline unsigned short FreePort() {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(probe);
+        throw std::runtime_error("no free port on 127.0.0.1");
+    }
     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
     close(probe);
     return ntohs(address.sin_port);
@@ -120,12 +124,12 @@ public:
             kill(m_pid, SIGTERM);
             int status = 0;
             waitpid(m_pid, &status, 0);
-            m_exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             m_pid = -1;
             m_reader.join();  // the pipe ends with the server
             close(m_output);
         }
-        return m_exit_code;
+        return m_exitCode;
     }
     std::string Output() const {
         std::lock_guard lock(m_mutex);
@@ -152,7 +156,7 @@ private:
 
     pid_t m_pid = -1;
     int m_output = -1;
-    int m_exit_code = -1;
+    int m_exitCode = -1;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::string m_seen;    // under m_mutex

@@ -39,7 +39,7 @@ TEST(HeaderSection, StatesAtEveryByteBoundary) {
         {"endless line", std::string(200, 'a'), 100, State::TooLarge},
         {"LF only", "POST / HTTP/1.1\nHost: a\n\n", 100, State::Malformed},
         {"bare CR", "POST / HTTP/1.1\r\nHost: a\rb\r\n\r\n", 100, State::Malformed},
-        {"NUL before the line ends", std::string("POST / HTTP/1.1\r\nX: a\0", 23), 100,
+        {"NUL before the line ends", std::string("POST / HTTP/1.1\r\nX: a\0", 22), 100,
          State::Malformed},
         {"obsolete fold", "POST / HTTP/1.1\r\nX: a\r\n\tb\r\n\r\n", 100, State::Malformed},
         {"no colon", "POST / HTTP/1.1\r\nX a\r\n\r\n", 100, State::Malformed},

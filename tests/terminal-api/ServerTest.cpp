@@ -148,7 +148,7 @@ TEST_F(TerminalApiServer, AnswersOtherPathsMethodsAndOversizedHeaders) {
     // A document whose values are long enough to pass the 8 KiB header limit.
     nlohmann::json large = Document(std::string(9000, 'a'));
     EXPECT_EQ(Post(Encode(large.dump())).status, 431);
-    EXPECT_EQ(Post(std::string(500 * 1024, 'a')).status, 431);
+    EXPECT_EQ(Post(std::string(std::size_t{500} * 1024, 'a')).status, 431);
     EXPECT_TRUE(ListJson().empty());
 }
 
@@ -168,7 +168,7 @@ TEST_F(TerminalApiServer, SurvivesAnEndlessHeaderWithoutBufferingIt) {
     Start();
     // Past the header limit the server answers 431 and drops the rest unread instead of
     // buffering it; the client sees an answer or a broken exchange, and the server goes on.
-    constexpr std::size_t kHeader = 64 * 1024 * 1024;
+    constexpr std::size_t kHeader = std::size_t{64} * 1024 * 1024;
     try {
         const Answer answer = Post(std::string(kHeader, 'a'));
         EXPECT_NE(answer.status, 200);

@@ -20,7 +20,7 @@ using boost::system::error_code;
 // After an answer that ends the connection, what the peer still sends is read and dropped for
 // a moment, so that closing does not reset the connection before the peer has read the answer.
 constexpr std::chrono::milliseconds kLingerTime{2000};
-constexpr std::size_t kMaxLingerBytes = 1024 * 1024;
+constexpr std::size_t kMaxLingerBytes = std::size_t{1024} * 1024;
 constexpr std::size_t kReadChunk = 4096;
 
 // One line per answer, never a value of the document.
@@ -49,7 +49,7 @@ Connection::Connection(asio::ip::tcp::socket socket, const ConnectionContext& co
       m_timer(m_stream.get_executor()),
       m_peer(PeerOf(m_stream.next_layer())),
       m_buffer(context.settings.limits.max_header_bytes + context.settings.limits.max_body_bytes +
-               64 * 1024) {}
+               std::size_t{64} * 1024) {}
 
 Connection::~Connection() { m_context.registry.Remove(this); }
 
@@ -79,10 +79,10 @@ void Connection::Stop() {
 
 void Connection::Arm(std::chrono::milliseconds timeout, Phase phase) {
     m_phase = phase;
-    const std::uint64_t generation = ++m_timer_generation;
+    const std::uint64_t generation = ++m_timerGeneration;
     m_timer.expires_after(timeout);
     m_timer.async_wait([self = shared_from_this(), generation](const error_code& error) {
-        if (!error && generation == self->m_timer_generation) {
+        if (!error && generation == self->m_timerGeneration) {
             self->OnTimeout();
         }
     });
@@ -91,7 +91,7 @@ void Connection::Arm(std::chrono::milliseconds timeout, Phase phase) {
 void Connection::OnTimeout() {
     if (m_phase == Phase::Request) {
         // Part of a request came and the rest did not: stop reading and answer 408.
-        m_timed_out = true;
+        m_timedOut = true;
         error_code ignored;
         m_stream.next_layer().cancel(ignored);
     } else if (m_phase != Phase::Storing) {
@@ -110,7 +110,7 @@ void Connection::BeginRequest(bool first) {
     }
     m_scanner.emplace(m_context.settings.limits.max_header_bytes);
     m_parser.reset();
-    m_log_request = "(unparsed request)";
+    m_logRequest = "(unparsed request)";
     if (m_buffer.size() > 0) {
         // The next request came pipelined behind the last one.
         Arm(m_context.settings.limits.header_timeout, Phase::Request);
@@ -126,7 +126,7 @@ void Connection::ReadHeaderBytes() {
     m_stream.async_read_some(
         m_buffer.prepare(kReadChunk),
         [self = shared_from_this()](const error_code& error, std::size_t received) {
-            if (self->m_timed_out) {
+            if (self->m_timedOut) {
                 self->Respond(408, "request timed out", "request timed out", false);
                 return;
             }
@@ -175,7 +175,7 @@ void Connection::ReadRequest() {
 }
 
 void Connection::OnRequest(error_code error) {
-    if (m_timed_out) {
+    if (m_timedOut) {
         Respond(408, "request timed out", "request timed out", false);
         return;
     }
@@ -184,8 +184,8 @@ void Connection::OnRequest(error_code error) {
     }
     if (m_parser->is_header_done()) {
         const Request& request = m_parser->get();
-        m_log_request = std::string(request.method_string()) + ' ' +
-                        std::string(request.target().substr(0, 200));
+        m_logRequest = std::string(request.method_string()) + ' ' +
+                       std::string(request.target().substr(0, 200));
     }
     if (error == http::error::body_limit) {
         Respond(413, "request body too large", "request body too large", false);
@@ -225,7 +225,7 @@ void Connection::OnRequest(error_code error) {
 
 void Connection::Store(NewDocument document) {
     // No time-out while storing: the writer's wait is bounded by the database's busy time-out.
-    ++m_timer_generation;
+    ++m_timerGeneration;
     m_timer.cancel();
     m_phase = Phase::Storing;
     const bool queued = m_context.writer.Submit(
@@ -262,7 +262,7 @@ void Connection::OnStored(StoreOutcome::Kind kind, std::int64_t id, const std::s
 
 void Connection::Respond(unsigned short status, const std::string& text, const std::string& reason,
                          bool keep_alive) {
-    Log(m_context.log, m_log_request, m_peer, status, reason);
+    Log(m_context.log, m_logRequest, m_peer, status, reason);
     m_response = Response(static_cast<http::status>(status), 11);
     m_response.set(http::field::content_type, "text/plain; charset=utf-8");
     if (status == 405) {
@@ -277,19 +277,19 @@ void Connection::Respond(unsigned short status, const std::string& text, const s
     m_response.keep_alive(keep_alive && framing_intact && !m_context.registry.stopping);
     m_linger = !framing_intact;
     m_response.prepare_payload();
-    m_timed_out = false;
+    m_timedOut = false;
     Arm(m_context.settings.limits.write_timeout, Phase::Writing);
     http::async_write(m_stream, m_response,
                       [self = shared_from_this()](const error_code& error, std::size_t) {
-                          if (error || self->m_phase == Phase::Closed) {
-                              self->Close();
-                          } else if (self->m_response.keep_alive()) {
+                          const bool open = !error && self->m_phase != Phase::Closed;
+                          if (open && self->m_response.keep_alive()) {
                               self->BeginRequest(false);
-                          } else if (self->m_linger || self->m_buffer.size() > 0) {
+                          } else if (open && (self->m_linger || self->m_buffer.size() > 0)) {
                               self->LingeringClose();
                           } else {
-                              // The whole request was read and nothing follows: closing at
-                              // once sends an orderly end and frees the slot for the next peer.
+                              // Otherwise the whole request was read and nothing follows:
+                              // closing at once sends an orderly end and frees the slot for the
+                              // next peer.
                               self->Close();
                           }
                       });
@@ -321,7 +321,7 @@ void Connection::Close() {
         return;
     }
     m_phase = Phase::Closed;
-    ++m_timer_generation;
+    ++m_timerGeneration;
     m_timer.cancel();
     error_code ignored;
     m_stream.next_layer().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);

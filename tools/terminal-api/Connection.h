@@ -59,14 +59,14 @@ private:
     ConnectionContext m_context;
     boost::asio::ssl::stream<boost::asio::ip::tcp::socket> m_stream;
     boost::asio::steady_timer m_timer;
-    std::uint64_t m_timer_generation = 0;
+    std::uint64_t m_timerGeneration = 0;
     Phase m_phase = Phase::Handshake;
-    bool m_timed_out = false;  // the request's time ran out while reading it
+    bool m_timedOut = false;  // the request's time ran out while reading it
     std::string m_peer;
     boost::beast::flat_buffer m_buffer;
     std::optional<HeaderSectionScanner> m_scanner;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> m_parser;
-    std::string m_log_request = "(unparsed request)";  // method and path, for the log
+    std::string m_logRequest = "(unparsed request)";  // method and path, for the log
     Response m_response;
     bool m_linger = false;  // the answer ends a request that was not read whole
     std::array<char, 4096> m_drain{};

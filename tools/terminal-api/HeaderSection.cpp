@@ -64,22 +64,22 @@ bool HeaderSectionScanner::CheckFieldLine(std::string_view line) {
 
 HeaderSectionScanner::State HeaderSectionScanner::Scan(std::string_view received) {
     while (true) {
-        const std::size_t end = received.find('\n', m_next_line);
+        const std::size_t end = received.find('\n', m_nextLine);
         if (end == std::string_view::npos) {
             // A NUL is refused at once, even in a line that has not ended yet.
-            if (received.find('\0', m_next_line) != std::string_view::npos) {
+            if (received.find('\0', m_nextLine) != std::string_view::npos) {
                 return Fail("NUL in the header section");
             }
-            return received.size() >= m_max_bytes ? State::TooLarge : State::Incomplete;
+            return received.size() >= m_maxBytes ? State::TooLarge : State::Incomplete;
         }
-        if (end + 1 > m_max_bytes) return State::TooLarge;
-        if (end == m_next_line || received[end - 1] != '\r') {
+        if (end + 1 > m_maxBytes) return State::TooLarge;
+        if (end == m_nextLine || received[end - 1] != '\r') {
             return Fail("a line ends in LF without CR");
         }
-        const std::string_view line = received.substr(m_next_line, end - 1 - m_next_line);
+        const std::string_view line = received.substr(m_nextLine, end - 1 - m_nextLine);
         if (line.find('\r') != std::string_view::npos) return Fail("a bare CR in a line");
         if (line.find('\0') != std::string_view::npos) return Fail("NUL in the header section");
-        if (m_next_line == 0) {
+        if (m_nextLine == 0) {
             if (!CheckRequestLine(line)) return Fail("malformed request line");
         } else if (line.empty()) {
             m_length = end + 1;
@@ -88,7 +88,7 @@ HeaderSectionScanner::State HeaderSectionScanner::Scan(std::string_view received
             return Fail(line.front() == ' ' || line.front() == '\t' ? "folded header line"
                                                                     : "malformed header line");
         }
-        m_next_line = end + 1;
+        m_nextLine = end + 1;
     }
 }
 

@@ -12,7 +12,7 @@ class HeaderSectionScanner {
 public:
     enum class State { Incomplete, Complete, Malformed, TooLarge };
 
-    explicit HeaderSectionScanner(std::size_t max_bytes) : m_max_bytes(max_bytes) {}
+    explicit HeaderSectionScanner(std::size_t max_bytes) : m_maxBytes(max_bytes) {}
 
     // `received` holds every byte of this request received so far (it only grows between
     // calls). Lines already checked are not checked again.
@@ -28,8 +28,8 @@ private:
     bool CheckRequestLine(std::string_view line);
     bool CheckFieldLine(std::string_view line);
 
-    std::size_t m_max_bytes;
-    std::size_t m_next_line = 0;  // offset of the first line not yet checked
+    std::size_t m_maxBytes;
+    std::size_t m_nextLine = 0;  // offset of the first line not yet checked
     std::size_t m_length = 0;
     std::string_view m_reason;
 };

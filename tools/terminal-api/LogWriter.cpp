@@ -16,15 +16,15 @@ constexpr int kPollSliceMs = 100;
 
 LogWriter::LogWriter(int fd, std::size_t max_waiting, std::chrono::milliseconds finish_time)
     : m_fd(fd),
-      m_max_waiting(std::max<std::size_t>(max_waiting, 1)),
-      m_finish_time(finish_time),
+      m_maxWaiting(std::max<std::size_t>(max_waiting, 1)),
+      m_finishTime(finish_time),
       m_thread([this] { Run(); }) {}
 
 LogWriter::~LogWriter() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
-        m_give_up_at = std::chrono::steady_clock::now() + m_finish_time;
+        m_giveUpAt = std::chrono::steady_clock::now() + m_finishTime;
     }
     m_wake.notify_one();
     m_thread.join();
@@ -33,7 +33,7 @@ LogWriter::~LogWriter() {
 void LogWriter::Line(std::string line) {
     {
         std::lock_guard lock(m_mutex);
-        if (m_waiting.size() >= m_max_waiting) {
+        if (m_waiting.size() >= m_maxWaiting) {
             ++m_dropped;
             return;
         }
@@ -79,7 +79,7 @@ bool LogWriter::WriteAll(const std::string& text) {
         if (polled < 0 && errno != EINTR) return false;
         if (polled <= 0) {
             std::lock_guard lock(m_mutex);
-            if (std::chrono::steady_clock::now() >= m_give_up_at) return false;
+            if (std::chrono::steady_clock::now() >= m_giveUpAt) return false;
             continue;
         }
         if (ready.revents & (POLLERR | POLLNVAL)) return false;

@@ -37,15 +37,14 @@ private:
     bool WriteAll(const std::string& text);
 
     const int m_fd;
-    const std::size_t m_max_waiting;
-    const std::chrono::milliseconds m_finish_time;
+    const std::size_t m_maxWaiting;
+    const std::chrono::milliseconds m_finishTime;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::string> m_waiting;
     std::size_t m_dropped = 0;
     bool m_stopping = false;
-    std::chrono::steady_clock::time_point m_give_up_at =
-        std::chrono::steady_clock::time_point::max();
+    std::chrono::steady_clock::time_point m_giveUpAt = std::chrono::steady_clock::time_point::max();
     std::thread m_thread;  // last: starts when everything above is ready
 };
 

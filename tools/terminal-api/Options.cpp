@@ -93,7 +93,8 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
             options.forced_status =
                 static_cast<unsigned short>(ParseNumber(option, value, 100, 599));
         } else if (option == "--max-header-bytes") {
-            options.limits.max_header_bytes = ParseNumber(option, value, 64, 256 * 1024);
+            options.limits.max_header_bytes =
+                ParseNumber(option, value, 64, std::size_t{256} * 1024);
         } else if (option == "--max-connections") {
             options.limits.max_connections = ParseNumber(option, value, 1, 100'000);
         } else {

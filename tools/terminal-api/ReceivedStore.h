@@ -18,6 +18,9 @@ struct sqlite3_stmt;
 
 namespace terminal_api {
 
+// The implicit moves are noexcept; clang-tidy walks into nlohmann::json's noexcept move
+// constructor and its invariant assertions.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct ReceivedRecord {
     std::int64_t id = 0;
     std::string received_at;  // UTC, ISO 8601 with milliseconds

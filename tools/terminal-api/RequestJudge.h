@@ -18,7 +18,7 @@ inline constexpr const char* kDocumentMembers[] = {
 
 inline constexpr std::string_view kApiPath = "/api/tallyvane";
 // Many servers cap the request header near 8 KB; a realistic document is far smaller.
-inline constexpr std::size_t kDefaultMaxHeaderBytes = 8 * 1024;
+inline constexpr std::size_t kDefaultMaxHeaderBytes = std::size_t{8} * 1024;
 
 struct RequestFacts {
     std::string method;

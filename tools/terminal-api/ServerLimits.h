@@ -16,7 +16,8 @@ inline constexpr milliseconds kIdleTimeout{30'000};       // between requests on
 inline constexpr milliseconds kWriteTimeout{10'000};      // for the peer to take an answer
 inline constexpr milliseconds kStopGrace{2'000};          // for answers under way at a stop
 inline constexpr std::size_t kMaxConnections = 256;
-inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;  // read and discarded; larger gets 413
+inline constexpr std::size_t kMaxBodyBytes =
+    std::size_t{64} * 1024;  // read and discarded; larger gets 413
 
 struct ServerLimits {
     milliseconds handshake_timeout = kHandshakeTimeout;

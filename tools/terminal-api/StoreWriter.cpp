@@ -3,7 +3,7 @@
 namespace terminal_api {
 
 StoreWriter::StoreWriter(ReceivedStore& store, std::size_t max_waiting)
-    : m_store(store), m_max_waiting(max_waiting), m_thread([this] { Run(); }) {}
+    : m_store(store), m_maxWaiting(max_waiting), m_thread([this] { Run(); }) {}
 
 StoreWriter::~StoreWriter() {
     {
@@ -17,7 +17,7 @@ StoreWriter::~StoreWriter() {
 bool StoreWriter::Submit(NewDocument document, Done done) {
     {
         std::lock_guard lock(m_mutex);
-        if (m_stopping || m_waiting.size() >= m_max_waiting) {
+        if (m_stopping || m_waiting.size() >= m_maxWaiting) {
             return false;
         }
         m_waiting.push_back(Waiting{std::move(document), std::move(done)});

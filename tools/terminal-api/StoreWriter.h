@@ -37,7 +37,7 @@ private:
     void Run();
 
     ReceivedStore& m_store;
-    const std::size_t m_max_waiting;
+    const std::size_t m_maxWaiting;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<Waiting> m_waiting;
