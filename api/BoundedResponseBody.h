@@ -9,7 +9,7 @@ namespace tallyvane::api {
 
 // The body room given to each request: more than any answer of the API needs, small enough
 // that a server cannot make the tool grow by sending.
-constexpr std::size_t kResponseBodyCapacity = 64 * 1024;
+constexpr std::size_t kResponseBodyCapacity = std::size_t{64} * 1024;
 
 // A response stream that takes at most `capacity` bytes in all. A write that would go past that
 // fails; the library then gives the exchange up and closes its connection, so an answer that

@@ -9,15 +9,10 @@
 
 #include <arpa/inet.h>
 
+#include "TrimBlanks.h"
+
 namespace tallyvane::api {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
@@ -134,7 +129,7 @@ bool NoProxyExempts(std::string_view no_proxy, std::string_view host, int port) 
 
     while (!no_proxy.empty()) {
         const auto comma = no_proxy.find(',');
-        const std::string_view text = Trim(no_proxy.substr(0, comma));
+        const std::string_view text = TrimBlanks(no_proxy.substr(0, comma));
         no_proxy =
             comma == std::string_view::npos ? std::string_view() : no_proxy.substr(comma + 1);
         if (text.empty()) continue;

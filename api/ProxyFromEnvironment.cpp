@@ -4,16 +4,10 @@
 #include <string_view>
 
 #include "NoProxy.h"
+#include "TrimBlanks.h"
 
 namespace tallyvane::api {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 const char* FirstSet(const char* lower_name, const char* upper_name) {
     const char* value = std::getenv(lower_name);
@@ -25,7 +19,7 @@ const char* FirstSet(const char* lower_name, const char* upper_name) {
 std::optional<ProxyAddress> HttpsProxyFor(const std::string& host, int port,
                                           const char* https_proxy, const char* no_proxy) {
     if (https_proxy == nullptr) return std::nullopt;
-    const std::string_view proxy = Trim(https_proxy);
+    const std::string_view proxy = TrimBlanks(https_proxy);
     if (proxy.empty()) return std::nullopt;
     if (no_proxy != nullptr && NoProxyExempts(no_proxy, host, port)) return std::nullopt;
     return ParseProxyUrl(proxy);

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 using tallyvane::testing::EndlessAnswerServer;
 using tallyvane::testing::TlsTestServer;
 
-constexpr std::size_t kMiB = 1024 * 1024;
+constexpr std::size_t kMiB = std::size_t{1024} * 1024;
 // What the process may grow by while the answer streams in: a few MB of slack for allocator
 // and TLS state. Unbounded reading grows by about 100 MB each second on loopback.
 constexpr std::size_t kAllowedGrowth = 8 * kMiB;

@@ -11,6 +11,7 @@
 #include "ApiBaseUrlOverride.h"
 #include "ChildProcess.h"
 #include "SendTerminalInfo.h"
+#include "ServerCommand.h"
 #include "TempFolder.h"
 #include "WinePrefix.h"
 #include "headless_message_box.h"
@@ -18,8 +19,8 @@
 namespace terminal_api {
 namespace {
 
-const std::string kBinary = TERMINAL_API_BINARY;
-const std::string kPki = TEST_PKI_DIR;
+const std::string& kBinary = testing::kServerBinary;
+const std::string& kPki = testing::kPkiDir;
 
 class SendToTerminalApi : public ::testing::Test {
 protected:
@@ -43,19 +44,10 @@ protected:
         unsetenv("SSL_CERT_FILE");
     }
 
-    void StartServer(std::vector<std::string> extra = {}) {
+    void StartServer(const std::vector<std::string>& extra = {}) {
         const unsigned short port = testing::FreePort();
-        std::vector<std::string> argv = {kBinary,
-                                         "--port",
-                                         std::to_string(port),
-                                         "--cert",
-                                         kPki + "/localhost.pem",
-                                         "--key",
-                                         kPki + "/localhost.key",
-                                         "--database",
-                                         Database()};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        m_server = std::make_unique<testing::ServerProcess>(argv);
+        m_server = std::make_unique<testing::ServerProcess>(
+            testing::ServerCommand(port, Database(), extra));
         tallyvane::testing::SetApiBaseUrl("https://localhost:" + std::to_string(port) + "/api/");
     }
 

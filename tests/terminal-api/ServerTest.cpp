@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ChildProcess.h"
+#include "ServerCommand.h"
 #include "TempFolder.h"
 
 namespace terminal_api {
@@ -18,8 +19,8 @@ using web::http::methods;
 using web::http::client::http_client;
 using web::http::client::http_client_config;
 
-const std::string kBinary = TERMINAL_API_BINARY;
-const std::string kPki = TEST_PKI_DIR;
+const std::string& kBinary = testing::kServerBinary;
+const std::string& kPki = testing::kPkiDir;
 
 // The tool's encoding: RFC 3986 unreserved and reserved bytes pass, all others are escaped.
 std::string Encode(const std::string& text) {
@@ -52,18 +53,9 @@ struct Answer {
 
 class TerminalApiServer : public ::testing::Test {
 protected:
-    void Start(std::vector<std::string> extra = {}) {
-        std::vector<std::string> argv = {kBinary,
-                                         "--port",
-                                         std::to_string(m_port),
-                                         "--cert",
-                                         kPki + "/localhost.pem",
-                                         "--key",
-                                         kPki + "/localhost.key",
-                                         "--database",
-                                         Database()};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        m_server = std::make_unique<testing::ServerProcess>(argv);
+    void Start(const std::vector<std::string>& extra = {}) {
+        m_server = std::make_unique<testing::ServerProcess>(
+            testing::ServerCommand(m_port, Database(), extra));
     }
 
     std::string Database() const { return (m_folder.path() / "received.sqlite3").string(); }

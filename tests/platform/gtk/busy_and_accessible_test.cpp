@@ -27,7 +27,7 @@ TestApp testApp;
 class ScriptedDialog : public CDialogEx {
 public:
     using Script = std::function<void(ScriptedDialog&)>;
-    explicit ScriptedDialog(Script script) : CDialogEx(kTemplate), script_(std::move(script)) {}
+    explicit ScriptedDialog(Script script) : CDialogEx(kTemplate), m_script(std::move(script)) {}
 
     int runs = 0;
     std::function<void()> onRun;
@@ -53,7 +53,7 @@ protected:
                              g_idle_add(
                                  +[](gpointer dialog) -> gboolean {
                                      auto* d = static_cast<ScriptedDialog*>(dialog);
-                                     d->script_(*d);
+                                     d->m_script(*d);
                                      return G_SOURCE_REMOVE;
                                  },
                                  self);
@@ -70,7 +70,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    Script script_;
+    Script m_script;
 };
 
 BEGIN_MESSAGE_MAP(ScriptedDialog, CDialogEx)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -31,7 +32,7 @@ TestApp testApp;
 class CheckedDialog : public CDialogEx {
 public:
     explicit CheckedDialog(std::function<void(GtkWidget*)> check)
-        : CDialogEx(kTemplate), check_(std::move(check)) {}
+        : CDialogEx(kTemplate), m_check(std::move(check)) {}
 
 protected:
     BOOL OnInitDialog() override {
@@ -41,7 +42,7 @@ protected:
                              g_idle_add(
                                  +[](gpointer data) -> gboolean {
                                      auto* dialog = static_cast<CheckedDialog*>(data);
-                                     dialog->check_(GTK_WIDGET(dialog->m_hWnd));
+                                     dialog->m_check(GTK_WIDGET(dialog->m_hWnd));
                                      dialog->EndDialog(IDCANCEL);
                                      return G_SOURCE_REMOVE;
                                  },
@@ -53,7 +54,7 @@ protected:
     }
 
 private:
-    std::function<void(GtkWidget*)> check_;
+    std::function<void(GtkWidget*)> m_check;
 };
 
 // The text layouts of the dialog's controls in template order: Run, Exit, the instruction.
@@ -126,7 +127,7 @@ TEST(NotoCjkOnly, TheDialogIsDrawnInNotoWithoutMissingGlyphsAtItsDialogUnits) {
 
         // The dialog font's size is 9 points at the screen's resolution.
         const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
-        const int pixels = MulDiv(9, dpi > 0 ? int(dpi + 0.5) : 96, 72);
+        const int pixels = MulDiv(9, dpi > 0 ? static_cast<int>(std::lround(dpi)) : 96, 72);
         const BaseUnits units = Measure(kNoto, pixels);
         EXPECT_EQ(gtk_widget_get_allocated_width(window), MulDiv(320, units.x, 4));
         EXPECT_EQ(gtk_widget_get_allocated_height(window), MulDiv(200, units.y, 8));

@@ -5,6 +5,7 @@
 // with the cursor the toolkit gives for "wait", so any cursor theme (or none) works. Themed
 // cursors are told apart by the name the cursor library gives them (an animated wait cursor
 // changes its picture); unnamed ones by their picture.
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,7 +43,8 @@ Shape CurrentShape(Display* display) {
     shape.height = image->height;
     shape.xhot = image->xhot;
     shape.yhot = image->yhot;
-    shape.pixels.assign(image->pixels, image->pixels + image->width * image->height);
+    shape.pixels.assign(image->pixels,
+                        image->pixels + static_cast<std::ptrdiff_t>(image->width) * image->height);
     XFree(image);
     return shape;
 }
@@ -54,7 +56,7 @@ bool WaitViewable(Display* display, Window window) {
             attributes.map_state == IsViewable) {
             return true;
         }
-        g_usleep(10 * 1000);
+        g_usleep(gulong{10} * 1000);
     }
     return false;
 }

@@ -99,9 +99,9 @@ struct EndlessAnswerServer::State {
                 return true;
             }
             const int error = SSL_get_error(ssl, put);
-            const short events = error == SSL_ERROR_WANT_READ    ? POLLIN
-                                 : error == SSL_ERROR_WANT_WRITE ? POLLOUT
-                                                                 : 0;
+            const short events = error == SSL_ERROR_WANT_READ    ? short{POLLIN}
+                                 : error == SSL_ERROR_WANT_WRITE ? short{POLLOUT}
+                                                                 : short{0};
             if (events == 0) {
                 NoteClientLeft();
                 return false;
