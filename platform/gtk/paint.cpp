@@ -1,7 +1,7 @@
 // Painting: the device context of one WM_PAINT, and icons drawn into it.
 #include "backend.h"
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {
+CPaintDC::CPaintDC(CWnd* pWnd) {
     m_hDC = CWnd::Impl::CurrentPaint(pWnd);
     if (m_hDC && m_hDC->cr) cairo_save(m_hDC->cr);
 }

@@ -260,9 +260,6 @@ public:
     ~CPaintDC();
     CPaintDC(const CPaintDC&) = delete;
     CPaintDC& operator=(const CPaintDC&) = delete;
-
-private:
-    CWnd* m_pWnd;
 };
 
 BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon);
