@@ -13,6 +13,8 @@
 #include <afx_message_box.h>
 #include <afxdialogex.h>
 
+#include "CallWhenMapped.h"
+
 namespace {
 
 constexpr UINT kTemplate = 102;
@@ -33,6 +35,7 @@ public:
     std::function<void()> onRun;
     GtkWidget* Window() const { return GTK_WIDGET(m_hWnd); }
     using CDialog::EndDialog;
+    void RunScript() { m_script(*this); }
 
     // Run, Exit, the instruction text.
     std::vector<GtkWidget*> Controls() const {
@@ -48,18 +51,8 @@ public:
 protected:
     BOOL OnInitDialog() override {
         CDialogEx::OnInitDialog();
-        g_signal_connect(Window(), "map-event",
-                         G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                             g_idle_add(
-                                 +[](gpointer dialog) -> gboolean {
-                                     auto* d = static_cast<ScriptedDialog*>(dialog);
-                                     d->m_script(*d);
-                                     return G_SOURCE_REMOVE;
-                                 },
-                                 self);
-                             return FALSE;
-                         }),
-                         this);
+        tallyvane::testing::CallWhenMapped<ScriptedDialog, &ScriptedDialog::RunScript>(
+            GTK_WIDGET(m_hWnd), this);
         return TRUE;
     }
     afx_msg void OnBnClickedOk() {

@@ -17,6 +17,8 @@
 #include <afx_resources.h>
 #include <afxdialogex.h>
 
+#include "CallWhenMapped.h"
+
 namespace {
 
 using namespace tallyvane::resources;
@@ -133,24 +135,15 @@ public:
     int runs = 0;
     GtkWidget* Window() const { return GTK_WIDGET(m_hWnd); }
     using CDialog::EndDialog;
+    void RunScript() { m_script(*this); }
 
 protected:
     BOOL OnInitDialog() override {
         CDialogEx::OnInitDialog();
         HICON icon = AfxGetApp()->LoadIcon(kIcon);
         SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        g_signal_connect(Window(), "map-event",
-                         G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                             g_idle_add(
-                                 +[](gpointer dialog) -> gboolean {
-                                     auto* d = static_cast<ScriptedDialog*>(dialog);
-                                     d->m_script(*d);
-                                     return G_SOURCE_REMOVE;
-                                 },
-                                 self);
-                             return FALSE;
-                         }),
-                         this);
+        tallyvane::testing::CallWhenMapped<ScriptedDialog, &ScriptedDialog::RunScript>(
+            GTK_WIDGET(m_hWnd), this);
         return TRUE;
     }
     afx_msg void OnBnClickedOk() { ++runs; }

@@ -17,6 +17,8 @@
 
 #include <afxdialogex.h>
 
+#include "CallWhenMapped.h"
+
 namespace {
 
 constexpr UINT kTemplate = 102;
@@ -34,22 +36,16 @@ public:
     explicit CheckedDialog(std::function<void(GtkWidget*)> check)
         : CDialogEx(kTemplate), m_check(std::move(check)) {}
 
+    void CheckThenEnd() {
+        m_check(GTK_WIDGET(m_hWnd));
+        EndDialog(IDCANCEL);
+    }
+
 protected:
     BOOL OnInitDialog() override {
         CDialogEx::OnInitDialog();
-        g_signal_connect(GTK_WIDGET(m_hWnd), "map-event",
-                         G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                             g_idle_add(
-                                 +[](gpointer data) -> gboolean {
-                                     auto* dialog = static_cast<CheckedDialog*>(data);
-                                     dialog->m_check(GTK_WIDGET(dialog->m_hWnd));
-                                     dialog->EndDialog(IDCANCEL);
-                                     return G_SOURCE_REMOVE;
-                                 },
-                                 self);
-                             return FALSE;
-                         }),
-                         this);
+        tallyvane::testing::CallWhenMapped<CheckedDialog, &CheckedDialog::CheckThenEnd>(
+            GTK_WIDGET(m_hWnd), this);
         return TRUE;
     }
 
