@@ -162,13 +162,34 @@ start_weston() {
   wm=$!
   for _ in $(seq 150); do
     [ -S "$tmp/runtime/tallyvane-test" ] && output=$(xdotool search --class '^Weston Compositor$' | head -n 1) &&
-      [ -n "$output" ] && return 0
+      [ -n "$output" ] && break
     kill -0 "$wm" 2>/dev/null || break
     sleep 0.1
   done
+  # Keys go to the compositor's window on the X display, and from there to the client it has
+  # focused. The X focus is settled before any client starts: moving it later makes weston
+  # drop the client's keyboard focus, and it may not give it back.
+  if [ -n "${output:-}" ]; then
+    xdotool windowfocus --sync "$output" 2>/dev/null || xdotool windowfocus "$output"
+    for _ in $(seq 50); do
+      [ "$(xdotool getwindowfocus)" = "$output" ] && return 0
+      sleep 0.1
+    done
+  fi
   echo "SKIP: weston did not start here:"
   cat "$tmp/weston.out" "$tmp/weston.log" 2>/dev/null || true
   exit 77
+}
+
+wayland_keyboard() { # [AFTER-LINE]: waits until the tool's last keyboard event (after line
+  # AFTER-LINE when given) is an enter: a surface of the tool has the keyboard
+  for _ in $(seq 200); do
+    case $(tail -n +"$((${1:-0} + 1))" "$tmp/app.out" | grep -E 'wl_keyboard@[0-9]+\.(enter|leave)\(' | tail -n 1) in
+      *.enter\(*) return 0 ;;
+    esac
+    sleep 0.1
+  done
+  return 1
 }
 
 wayland_log() { # REGEX [AFTER-LINE]: waits for a matching line in the tool's protocol log, after
@@ -353,20 +374,19 @@ case $case_name in
     dialog=$(wayland_log '-> xdg_toplevel@[0-9]+\.set_title\("端末検査"\)') || fail "the dialog did not open"
     wayland_log 'xdg_toplevel@[0-9]+\.configure\(' > /dev/null || fail "the dialog was never configured"
     echo "opened: $dialog"
-    # Keys go to the compositor's window on the X display, and from there to the focused client.
-    xdotool windowfocus --sync "$output" 2>/dev/null || xdotool windowfocus "$output"
-    sleep 0.5
+    wayland_keyboard || fail "the dialog never got the keyboard"
     xdotool key --delay 50 Return
     box=$(wayland_log '-> xdg_toplevel@[0-9]+\.set_title\("Tallyvane"\)') || fail "no message box"
     echo "box: $box"
     [ "$(requests)" = 1 ] || fail "expected one request, got $(requests)"
     box_id=$(echo "$box" | sed -n 's/.*xdg_toplevel@\([0-9]*\)\.set_title.*/\1/p')
+    box_at=$(grep -n "xdg_toplevel@$box_id\.set_title" "$tmp/app.out" | cut -d: -f1)
+    wayland_keyboard "$box_at" || fail "the box never got the keyboard"
     xdotool key --delay 50 Return
     wayland_log "-> xdg_toplevel@$box_id\.destroy\(" > /dev/null || fail "the box did not close on Enter"
     # The compositor gives the keyboard back to the dialog a moment after the box is gone.
     gone_at=$(grep -n "xdg_toplevel@$box_id\.destroy" "$tmp/app.out" | cut -d: -f1)
-    wayland_log 'wl_keyboard@[0-9]+\.enter\(' "$gone_at" > /dev/null \
-      || fail "the dialog did not get the keyboard back"
+    wayland_keyboard "$gone_at" || fail "the dialog did not get the keyboard back"
     xdotool key --delay 50 Escape
     wait_exit
     [ "$(requests)" = 1 ] || fail "expected one request in all, got $(requests)"
