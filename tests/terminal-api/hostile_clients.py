@@ -117,6 +117,20 @@ class Server:
             connection.sendall(request(encode(document(account))))
             return read_response(connection)
 
+    def post_concurrently(self, accounts, timeout=60):
+        """Posts each account from a thread of its own; returns the answers by account."""
+        answers = {}
+
+        def post(account):
+            answers[account] = self.post(account)
+
+        threads = [threading.Thread(target=post, args=(account,)) for account in accounts]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join(timeout)
+        return answers
+
 
 class Reader:
     """Reads answers from one connection, keeping what came after an answer for the next."""
@@ -231,19 +245,10 @@ class LockedDatabase(ServerCase):
         locker = sqlite3.connect(server.database, isolation_level=None)
         self.addCleanup(locker.close)
         locker.execute("BEGIN IMMEDIATE")
-        answers = {}
-
-        def post(account):
-            answers[account] = server.post(account)
-
-        during = [threading.Thread(target=post, args=(f"during-{i}",)) for i in range(4)]
-        for thread in during:
-            thread.start()
-        for thread in during:
-            thread.join(30)
+        answers = server.post_concurrently([f"during-{i}" for i in range(4)], timeout=30)
         locker.execute("COMMIT")
         for i in range(2):
-            post(f"after-{i}")
+            answers[f"after-{i}"] = server.post(f"after-{i}")
 
         rows = server.rows()
         for account, answer in answers.items():
@@ -349,16 +354,7 @@ class Pipelining(ServerCase):
 class ConcurrentPosts(ServerCase):
     def test_every_answer_names_its_own_row(self):
         server = self.serve()
-        answers = {}
-
-        def post(account):
-            answers[account] = server.post(account)
-
-        threads = [threading.Thread(target=post, args=(f"client-{i}",)) for i in range(40)]
-        for thread in threads:
-            thread.start()
-        for thread in threads:
-            thread.join(60)
+        answers = server.post_concurrently([f"client-{i}" for i in range(40)])
         rows = server.rows()
         self.assertEqual(len(rows), 40)
         for account, answer in answers.items():
