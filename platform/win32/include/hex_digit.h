@@ -1,5 +1,5 @@
 // The value of one hexadecimal digit, for the registry file's escapes and numbers and for
-// anything else that reads hexadecimal text.
+// anything else that reads hexadecimal text (percent-encoded URL parts among them).
 #pragma once
 
 namespace tallyvane {
