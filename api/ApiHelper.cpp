@@ -1,5 +1,7 @@
 #include "ApiHelper.h"
 
+#include <chrono>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -9,10 +11,7 @@
 #include <sysinfoapi.h>
 
 #include "ApiBaseUrl.h"
-#include "BoundedResponseBody.h"
-#include "ClientConfig.h"
-#include "ReceiveBound.h"
-#include "ThreadPoolSize.h"
+#include "HttpsExchangeStage.h"
 
 namespace {
 
@@ -62,26 +61,21 @@ bool CApiHelper::ReportTerminal(nlohmann::json document) {
 
 std::uint16_t CApiHelper::Post(std::string function, const nlohmann::json& document) {
     const BusyFlag busy(m_busy);
-    tallyvane::api::SizeLibraryThreadPool();
 
     const web::uri target(
         utility::conversions::to_string_t(tallyvane::api::ApiBaseUrl() + std::move(function)));
-    web::http::client::http_client_config config = tallyvane::api::ClientConfigFor(target);
-    // The library reads the answer's head into memory without limit; the bound ends the request
-    // once the peers have sent too much.
-    tallyvane::api::ReceiveBound bound;
-    bound.Watch(config);
-    web::http::client::http_client client(target, config);
+    web::http::client::http_client client(target);
+    // The exchange is made by a stage of ours, ahead of the library's own network stage: bounded
+    // in bytes and time, interim answers skipped, the proxy that the environment or the desktop
+    // names, no redirect followed (see HttpsExchange.h).
+    client.add_handler(std::make_shared<tallyvane::api::HttpsExchangeStage>(
+        client.client_config().timeout<std::chrono::milliseconds>()));
 
     const std::string encoded = EncodeParam(document.dump());
     web::http::http_request request(web::http::methods::POST);
     request.headers().add(kParamHeader, encoded);
-    // Only the status counts; without a bounded stream the library would go on reading the body
-    // into memory, after the status is in, for as long as the server sends it.
-    request.set_response_stream(
-        tallyvane::api::BoundedResponseBody(tallyvane::api::kResponseBodyCapacity));
 
-    const web::http::http_response response = bound.Await(client.request(request));
+    const web::http::http_response response = client.request(request).get();
     return response.status_code();
 }
 

@@ -13,7 +13,7 @@
 #include "ApiClientFixture.h"
 #include "ApiHelper.h"
 #include "EndlessAnswerServer.h"
-#include "ReceiveBound.h"
+#include "ExchangeLimits.h"
 #include "ResidentBytes.h"
 #include "TinyProxy.h"
 

@@ -44,25 +44,6 @@ std::filesystem::path MakeTemporaryFolder() {
     return pattern;
 }
 
-// The loopback address of `loopback`'s family with `port`.
-sockaddr_storage LoopbackAddress(Loopback loopback, std::uint16_t port, socklen_t& length) {
-    sockaddr_storage storage{};
-    if (loopback == Loopback::Ipv6) {
-        auto& address = reinterpret_cast<sockaddr_in6&>(storage);
-        address.sin6_family = AF_INET6;
-        address.sin6_addr = in6addr_loopback;
-        address.sin6_port = htons(port);
-        length = sizeof address;
-    } else {
-        auto& address = reinterpret_cast<sockaddr_in&>(storage);
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        length = sizeof address;
-    }
-    return storage;
-}
-
 std::uint16_t FreeLoopbackPort(Loopback loopback) {
     // Bound and closed again at once; the port is very likely still free.
     FileDescriptor socket(

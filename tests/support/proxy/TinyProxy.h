@@ -12,10 +12,9 @@
 
 #include <sys/types.h>
 
-namespace tallyvane::testing {
+#include "SocketHelpers.h"
 
-// The loopback address that a test server listens on.
-enum class Loopback { Ipv4, Ipv6 };
+namespace tallyvane::testing {
 
 class TinyProxy {
 public:

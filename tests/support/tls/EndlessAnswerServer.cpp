@@ -52,6 +52,7 @@ struct EndlessAnswerServer::State {
 
     std::atomic<std::uint64_t> sent{0};
     std::atomic<std::uint64_t> mark{UINT64_MAX};
+    std::atomic<std::chrono::milliseconds> pause{std::chrono::milliseconds(0)};
     mutable std::mutex mutex;
     mutable std::condition_variable left;
     bool clientLeft = false;
@@ -98,7 +99,15 @@ struct EndlessAnswerServer::State {
     void Answer(SSL* ssl, int socket) {
         ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_NONBLOCK);
         if (!WriteAll(ssl, socket, head)) return;
-        while (WriteAll(ssl, socket, piece)) {}
+        if (pause.load().count() == 0) {
+            while (WriteAll(ssl, socket, piece)) {}
+            return;
+        }
+        for (std::size_t next = 0;; next = (next + 1) % piece.size()) {
+            if (!WriteAll(ssl, socket, piece.substr(next, 1))) return;
+            pollfd woken = {wake.ReadEnd(), POLLIN, 0};
+            if (::poll(&woken, 1, static_cast<int>(pause.load().count())) != 0) return;
+        }
     }
 
     // False when the client has gone (noted) or the server stops. `ssl` is null for a plain
@@ -176,6 +185,8 @@ std::string EndlessAnswerServer::Url(std::string_view path) const {
     return (m_state->ctx ? "https://localhost:" : "http://localhost:") + std::to_string(Port()) +
            std::string(path);
 }
+
+void EndlessAnswerServer::Trickle(std::chrono::milliseconds pause) { m_state->pause = pause; }
 
 void EndlessAnswerServer::NoteWhenSentPast(std::uint64_t bytes) { m_state->mark = bytes; }
 

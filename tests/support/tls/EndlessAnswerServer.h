@@ -39,6 +39,8 @@ public:
     // Marks the moment when the bytes sent first reach `bytes` (set before a client comes).
     void NoteWhenSentPast(std::uint64_t bytes);
     std::optional<std::chrono::steady_clock::time_point> TimeSentPast() const;
+    // From now on the pieces go one byte at a time, `pause` apart: a peer that trickles.
+    void Trickle(std::chrono::milliseconds pause);
     // Waits until a client has closed a connection in the middle of its answer, or `timeout`.
     bool WaitForClientToLeave(std::chrono::milliseconds timeout) const;
 

@@ -49,26 +49,41 @@ void WakePipe::Wake() {
     [[maybe_unused]] const auto ignored = ::write(m_write.Get(), &byte, 1);
 }
 
-FileDescriptor BindLoopback(std::uint16_t& port) {
-    FileDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!socket.Valid()) Fail("socket");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        Fail("bind");
+sockaddr_storage LoopbackAddress(Loopback loopback, std::uint16_t port, socklen_t& length) {
+    sockaddr_storage storage{};
+    if (loopback == Loopback::Ipv6) {
+        auto& address = reinterpret_cast<sockaddr_in6&>(storage);
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_loopback;
+        address.sin6_port = htons(port);
+        length = sizeof address;
+    } else {
+        auto& address = reinterpret_cast<sockaddr_in&>(storage);
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        length = sizeof address;
     }
-    socklen_t length = sizeof address;
+    return storage;
+}
+
+FileDescriptor BindLoopback(std::uint16_t& port, Loopback loopback) {
+    FileDescriptor socket(
+        ::socket(loopback == Loopback::Ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket.Valid()) Fail("socket");
+    socklen_t length = 0;
+    sockaddr_storage address = LoopbackAddress(loopback, 0, length);
+    if (::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0) Fail("bind");
     if (::getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         Fail("getsockname");
     }
-    port = ntohs(address.sin_port);
+    port = ntohs(loopback == Loopback::Ipv6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
+                                            : reinterpret_cast<sockaddr_in&>(address).sin_port);
     return socket;
 }
 
-FileDescriptor ListenOnLoopback(std::uint16_t& port) {
-    FileDescriptor socket = BindLoopback(port);
+FileDescriptor ListenOnLoopback(std::uint16_t& port, Loopback loopback) {
+    FileDescriptor socket = BindLoopback(port, loopback);
     if (::listen(socket.Get(), 16) != 0) Fail("listen");
     return socket;
 }

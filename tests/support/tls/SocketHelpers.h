@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include <sys/socket.h>
+
 namespace tallyvane::testing {
 
 // Owns one file descriptor.
@@ -34,10 +36,16 @@ private:
     FileDescriptor m_write;
 };
 
-// A TCP socket bound to 127.0.0.1 on a port that the kernel picks (returned in `port`).
-FileDescriptor BindLoopback(std::uint16_t& port);
+// The loopback address that a test server listens on.
+enum class Loopback { Ipv4, Ipv6 };
+
+// 127.0.0.1 or ::1 with `port`; `length` is set to the address's size.
+sockaddr_storage LoopbackAddress(Loopback loopback, std::uint16_t port, socklen_t& length);
+
+// A TCP socket bound to 127.0.0.1 (or ::1) on a port that the kernel picks (returned in `port`).
+FileDescriptor BindLoopback(std::uint16_t& port, Loopback loopback = Loopback::Ipv4);
 // The same, listening.
-FileDescriptor ListenOnLoopback(std::uint16_t& port);
+FileDescriptor ListenOnLoopback(std::uint16_t& port, Loopback loopback = Loopback::Ipv4);
 
 // Small exchanges would otherwise wait for delayed acknowledgements.
 void SetNoDelay(int socket);

@@ -48,6 +48,13 @@ public:
         return m_handshakeDone;
     }
 
+    std::optional<std::string> ServerName() const {
+        const char* name =
+            m_ssl ? SSL_get_servername(m_ssl.get(), TLSEXT_NAMETYPE_host_name) : nullptr;
+        if (name == nullptr) return std::nullopt;
+        return name;
+    }
+
     // Appends what arrives; false at the end of the stream, on an error or a time-out.
     bool ReadSome(std::string& into) {
         char buffer[16384];
@@ -156,8 +163,14 @@ CannedAnswer CannedAnswer::Raw(std::string bytes) { return {std::move(bytes)}; }
 
 CannedAnswer CannedAnswer::CloseBeforeStatusLine() { return {}; }
 
+CannedAnswer CannedAnswer::Late(std::chrono::milliseconds delay, CannedAnswer answer) {
+    answer.delay = delay;
+    return answer;
+}
+
 struct TlsTestServer::State {
     ServerCertificate certificate;
+    Loopback loopback = Loopback::Ipv4;
     SslContext ctx;
     FileDescriptor listener;
     std::uint16_t port = 0;
@@ -184,11 +197,11 @@ struct TlsTestServer::State {
             const auto accepted = Clock::now();
             SetNoDelay(socket.Get());
             SetIoTimeout(socket.Get(), kIoTimeoutSeconds);
-            std::string reply;
+            CannedAnswer reply;
             {
                 std::lock_guard lock(mutex);
                 ++connections;
-                reply = answer.bytes;
+                reply = answer;
             }
             Connection connection(std::move(socket), ctx.get());
             if (!connection.Handshake()) continue;
@@ -196,22 +209,29 @@ struct TlsTestServer::State {
             if (!request) continue;
             {
                 std::lock_guard lock(mutex);
-                requests.push_back({std::move(*request), accepted});
+                requests.push_back({std::move(*request), accepted, connection.ServerName()});
             }
             arrived.notify_all();
-            connection.WriteAll(reply);
+            if (reply.delay.count() > 0) {
+                // Asleep until the answer is due, or until the server is destroyed.
+                pollfd woken = {wake.ReadEnd(), POLLIN, 0};
+                if (::poll(&woken, 1, static_cast<int>(reply.delay.count())) != 0) return;
+            }
+            connection.WriteAll(reply.bytes);
         }
     }
 };
 
-TlsTestServer::TlsTestServer(CannedAnswer answer, ServerCertificate certificate)
+TlsTestServer::TlsTestServer(CannedAnswer answer, ServerCertificate certificate,
+                             Loopback loopback)
     : m_state(std::make_unique<State>()) {
     IgnoreSigpipe();
     State& state = *m_state;
     state.certificate = certificate;
+    state.loopback = loopback;
     state.ctx = MakeServerContext(certificate);
     state.answer = std::move(answer);
-    state.listener = ListenOnLoopback(state.port);
+    state.listener = ListenOnLoopback(state.port, loopback);
     state.thread = std::thread([&state] { state.Serve(); });
 }
 
@@ -224,7 +244,8 @@ std::uint16_t TlsTestServer::Port() const { return m_state->port; }
 
 std::string TlsTestServer::Url(std::string_view path) const {
     const char* scheme = m_state->certificate == ServerCertificate::None ? "http" : "https";
-    return std::string(scheme) + "://localhost:" + std::to_string(Port()) + std::string(path);
+    const char* host = m_state->loopback == Loopback::Ipv6 ? "[::1]" : "localhost";
+    return std::string(scheme) + "://" + host + ":" + std::to_string(Port()) + std::string(path);
 }
 
 void TlsTestServer::SetAnswer(CannedAnswer answer) {

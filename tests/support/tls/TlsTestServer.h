@@ -1,4 +1,4 @@
-// Test support for HTTPS clients: test certificates, a raw TLS server on 127.0.0.1 that records
+// Test support for HTTPS clients: test certificates, a raw TLS server on 127.0.0.1 (or ::1) that records
 // each request byte for byte and answers with a canned answer, and a port that refuses.
 //
 //   using namespace tallyvane::testing;
@@ -22,17 +22,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "SocketHelpers.h"
 
 namespace tallyvane::testing {
 
 // Certificates made by scripts/make-pki in a temporary folder that is removed at exit.
 struct TestCertificates {
     std::filesystem::path ca;             // the CA certificate (PEM)
-    std::filesystem::path localhostCert;  // for localhost and 127.0.0.1
+    std::filesystem::path localhostCert;  // for localhost, 127.0.0.1 and ::1
     std::filesystem::path localhostKey;
     std::filesystem::path otherhostCert;  // for other.invalid only
     std::filesystem::path otherhostKey;
@@ -44,7 +47,7 @@ const TestCertificates& TrustTestCertificates();
 
 // The certificate the server shows.
 enum class ServerCertificate {
-    Localhost,  // trusted, names localhost and 127.0.0.1
+    Localhost,  // trusted, names localhost, 127.0.0.1 and ::1
     OtherHost,  // trusted, names other.invalid only
     Untrusted,  // names localhost, signed by a CA that nothing trusts
     None,       // no TLS at all: a plain TCP server (a proxy, or plain HTTP on an https URL)
@@ -53,29 +56,35 @@ enum class ServerCertificate {
 // The bytes sent back once a whole request has been read.
 struct CannedAnswer {
     std::string bytes;  // sent as they are; empty means close before any status line
+    std::chrono::milliseconds delay{0};  // from the request's arrival to the answer
 
     // "HTTP/1.1 <code> <reason>", the extra headers, Content-Length: 0, Connection: close.
     static CannedAnswer Status(
         int code, const std::vector<std::pair<std::string, std::string>>& headers = {});
     static CannedAnswer Raw(std::string bytes);
     static CannedAnswer CloseBeforeStatusLine();
+    // `answer`, sent `delay` after the request has arrived.
+    static CannedAnswer Late(std::chrono::milliseconds delay, CannedAnswer answer);
 };
 
 struct ReceivedRequest {
     std::string bytes;                               // head and body exactly as received
     std::chrono::steady_clock::time_point accepted;  // when its connection was accepted
+    std::optional<std::string> serverName;           // the client's SNI, if it sent one
 };
 
 class TlsTestServer {
 public:
     explicit TlsTestServer(CannedAnswer answer = CannedAnswer::Status(200),
-                           ServerCertificate certificate = ServerCertificate::Localhost);
+                           ServerCertificate certificate = ServerCertificate::Localhost,
+                           Loopback loopback = Loopback::Ipv4);
     ~TlsTestServer();
     TlsTestServer(const TlsTestServer&) = delete;
     TlsTestServer& operator=(const TlsTestServer&) = delete;
 
     std::uint16_t Port() const;
-    // "https://localhost:<port>" followed by `path` ("http://" for ServerCertificate::None).
+    // "https://localhost:<port>" followed by `path` ("http://" for ServerCertificate::None);
+    // "https://[::1]:<port>" on IPv6.
     std::string Url(std::string_view path = "/") const;
 
     // Applies to connections accepted from now on.

@@ -1,0 +1,207 @@
+#include "HttpsExchange.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/error.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/error.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <cpprest/http_msg.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include "ReceiveAllowance.h"
+#include "ResolveBy.h"
+
+namespace tallyvane::api {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using asio::awaitable;
+using asio::use_awaitable;
+using asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+// What an http proxy URL without a port means to the HTTP library.
+constexpr std::uint16_t kDefaultProxyPort = 8080;
+constexpr unsigned kSwitchingProtocols = 101;
+
+bool IsAddress(const std::string& host) {
+    boost::system::error_code notAnAddress;
+    asio::ip::make_address(host, notAnAddress);
+    return !notAnAddress;
+}
+
+// The system's trust store, or the one that SSL_CERT_FILE or SSL_CERT_DIR names.
+asio::ssl::context MakeTlsContext() {
+    asio::ssl::context context(asio::ssl::context::tls_client);
+    context.set_default_verify_paths();
+    SSL_CTX_set_min_proto_version(context.native_handle(), TLS1_2_VERSION);
+    return context;
+}
+
+class Exchange {
+public:
+    explicit Exchange(const ExchangePlan& plan)
+        : m_plan(plan), m_deadline(Clock::now() + kWholeExchangeTimeout) {}
+
+    AnswerHead Run() {
+        const std::string& host = m_plan.proxy ? m_plan.proxy->host : m_plan.destination.host;
+        const std::uint16_t port = m_plan.proxy ? m_plan.proxy->port.value_or(kDefaultProxyPort)
+                                                : m_plan.destination.port;
+        m_failure = m_plan.proxy ? "Error resolving proxy address" : "Error resolving address";
+        std::vector<tcp::endpoint> endpoints;
+        try {
+            endpoints = ResolveBy(host, port, StepDeadline());
+        } catch (const boost::system::system_error& error) {
+            Fail(error.code());
+        }
+
+        std::exception_ptr failure;
+        AnswerHead answer;
+        asio::co_spawn(m_io, Talk(std::move(endpoints)),
+                       [&](std::exception_ptr thrown, AnswerHead head) {
+                           failure = std::move(thrown);
+                           answer = std::move(head);
+                       });
+        m_io.run();
+        if (failure) std::rethrow_exception(failure);
+        return answer;
+    }
+
+private:
+    awaitable<AnswerHead> Talk(std::vector<tcp::endpoint> endpoints) {
+        try {
+            Begin(m_plan.proxy ? "Failed to connect to any resolved proxy endpoint"
+                               : "Failed to connect to any resolved endpoint");
+            co_await m_tcp.async_connect(endpoints, use_awaitable);
+            // The request follows the handshake's last flight at once, not after its ACK.
+            m_tcp.socket().set_option(tcp::no_delay(true));
+            if (m_plan.proxy) co_await OpenTunnel();
+
+            Begin("Error in SSL handshake");
+            ExpectCertificateFor(m_plan.destination.host);
+            co_await m_tls.async_handshake(asio::ssl::stream_base::client, use_awaitable);
+
+            Begin("Failed to write request");
+            co_await asio::async_write(m_tls, asio::buffer(m_plan.request), use_awaitable);
+
+            co_return co_await ReadFinalHead(m_tls, "Failed to read HTTP status line");
+        } catch (const boost::system::system_error& error) {
+            Fail(error.code());
+        }
+    }
+
+    awaitable<void> OpenTunnel() {
+        Begin("Failed to send connect request to proxy");
+        const std::string connect = ConnectHead(m_plan.destination, m_plan.proxy->credentials);
+        co_await asio::async_write(m_received, asio::buffer(connect), use_awaitable);
+        const AnswerHead answer =
+            co_await ReadFinalHead(m_received, "Failed to read HTTP status line from proxy");
+        // Any 2xx opens the tunnel (RFC 9110, 9.3.6); anything else is the proxy's refusal, and
+        // nothing goes past it.
+        if (answer.status / 100 != 2) {
+            throw web::http::http_exception("Expected a 2xx response from proxy, received: " +
+                                            std::to_string(answer.status));
+        }
+        // Until the client's TLS starts, the tunnel has nothing to say.
+        if (m_buffer.size() != 0) {
+            throw web::http::http_exception("The proxy sent more than its answer to CONNECT");
+        }
+    }
+
+    // Reads answer heads until a final one; interim ones (100 Continue, 103 Early Hints...)
+    // announce it. 101 would switch to another protocol, which no request here asks for.
+    template <class Stream>
+    awaitable<AnswerHead> ReadFinalHead(Stream& stream, const char* failure) {
+        for (;;) {
+            Begin(failure);
+            http::response_parser<http::empty_body> parser;
+            parser.header_limit(static_cast<std::uint32_t>(kMostHeadBytes));
+            co_await http::async_read_header(stream, m_buffer, parser, use_awaitable);
+            const unsigned status = parser.get().result_int();
+            if (status == kSwitchingProtocols) {
+                throw web::http::http_exception("The server answered 101 Switching Protocols");
+            }
+            if (status / 100 != 1) {
+                co_return AnswerHead{static_cast<std::uint16_t>(status),
+                                     std::string(parser.get().reason())};
+            }
+        }
+    }
+
+    // SNI names a host only by name (RFC 6066, 3); the certificate must be for that name, or for
+    // that address among its IP subject alternative names.
+    void ExpectCertificateFor(const std::string& host) {
+        SSL* ssl = m_tls.native_handle();
+        const bool set = IsAddress(host)
+                             ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str()) == 1
+                             : SSL_set_tlsext_host_name(ssl, host.c_str()) == 1 &&
+                                   SSL_set1_host(ssl, host.c_str()) == 1;
+        if (!set) throw web::http::http_exception("Error in SSL handshake: cannot check " + host);
+        m_tls.set_verify_mode(asio::ssl::verify_peer);
+    }
+
+    Clock::time_point StepDeadline() const {
+        return std::min(Clock::now() + m_plan.stepTimeout, m_deadline);
+    }
+
+    // The next step may take the step time-out, and no longer than the whole exchange has left.
+    void Begin(const char* failure) {
+        m_failure = failure;
+        m_tcp.expires_at(StepDeadline());
+    }
+
+    [[noreturn]] void Fail(const boost::system::error_code& error) const {
+        if (m_received.Exhausted()) {
+            throw ExchangeTooLarge("the server or proxy sent more than " +
+                                   std::to_string(kMostReceivedPerExchange) +
+                                   " bytes for one request");
+        }
+        if (error == http::error::header_limit || error == http::error::buffer_overflow) {
+            throw ExchangeTooLarge("an answer's head was longer than " +
+                                   std::to_string(kMostHeadBytes) + " bytes");
+        }
+        std::string what = m_failure;
+        if (error == beast::error::timeout || error == asio::error::timed_out) {
+            what += " (timed out)";
+        } else {
+            what += ": " + error.message();
+        }
+        throw web::http::http_exception(error.value(), what);
+    }
+
+    const ExchangePlan& m_plan;
+    const Clock::time_point m_deadline;
+    const char* m_failure = "";
+
+    // Declared in the order of their use; destroyed, and so closed, in reverse on this thread.
+    asio::io_context m_io{1};
+    beast::tcp_stream m_tcp{m_io};
+    ReceiveAllowance<beast::tcp_stream> m_received{m_tcp, kMostReceivedPerExchange};
+    asio::ssl::context m_context = MakeTlsContext();
+    asio::ssl::stream<ReceiveAllowance<beast::tcp_stream>&> m_tls{m_received, m_context};
+    beast::flat_buffer m_buffer{kMostHeadBytes};
+};
+
+}  // namespace
+
+AnswerHead ExchangeOverHttps(const ExchangePlan& plan) { return Exchange(plan).Run(); }
+
+}  // namespace tallyvane::api

@@ -1,0 +1,40 @@
+// One HTTPS exchange, made on the calling thread from the first byte to the closed connection:
+// connect (directly or through an http proxy's tunnel), TLS, the request, and the head of the
+// final answer. Interim answers (1xx but 101) are skipped; the body is not read.
+//
+// Bounds, whatever the peers do: each head at most kMostHeadBytes, all that arrives at most
+// kMostReceivedPerExchange (ExchangeTooLarge past either), each step `stepTimeout` and the whole
+// exchange kWholeExchangeTimeout. Every wait is one of the thread's own, on its own timer: the
+// thread sleeps until something arrives or a time-out is due, and every failure closes the
+// connection on this thread.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "ExchangeLimits.h"
+#include "ProxyUrl.h"
+#include "RequestHead.h"
+
+namespace tallyvane::api {
+
+struct ExchangePlan {
+    Destination destination;
+    ProxyRoute proxy;
+    std::string request;  // the bytes to send once TLS is up
+    std::chrono::milliseconds stepTimeout;
+};
+
+struct AnswerHead {
+    std::uint16_t status = 0;
+    std::string reason;
+};
+
+// The final answer's status and reason. Throws ExchangeTooLarge past a bound, and
+// web::http::http_exception for everything else that ends the exchange without a final answer:
+// no address, no connection, a proxy's refusal, a certificate that is not trusted for the host,
+// an answer that is not HTTP, 101, a time-out.
+AnswerHead ExchangeOverHttps(const ExchangePlan& plan);
+
+}  // namespace tallyvane::api

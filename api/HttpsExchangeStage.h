@@ -1,0 +1,28 @@
+// The HTTP library's pipeline stage that carries the client's requests itself: each request is
+// made as one HttpsExchange on a thread of the library's pool, and the library's own network
+// stage, which comes after it, is never asked. The library's calls (http_client::request, the
+// task and its get(), the response's status code) keep their meaning.
+#pragma once
+
+#include <chrono>
+
+#include <cpprest/http_client.h>
+
+namespace tallyvane::api {
+
+class HttpsExchangeStage final : public web::http::http_pipeline_stage {
+public:
+    // `stepTimeout` bounds each step of an exchange: the client configuration's time-out.
+    explicit HttpsExchangeStage(std::chrono::milliseconds stepTimeout)
+        : m_stepTimeout(stepTimeout) {}
+
+    // The answer's status and reason, with an empty body; or the exchange's failure (see
+    // HttpsExchange.h), or UnusableProxy for a proxy that may be neither used nor bypassed. No
+    // redirect is followed.
+    pplx::task<web::http::http_response> propagate(web::http::http_request request) override;
+
+private:
+    std::chrono::milliseconds m_stepTimeout;
+};
+
+}  // namespace tallyvane::api
