@@ -63,8 +63,8 @@ public:
 
     AnswerHead Run() {
         const std::string& host = m_plan.proxy ? m_plan.proxy->host : m_plan.destination.host;
-        const std::uint16_t port = m_plan.proxy ? m_plan.proxy->port.value_or(kDefaultProxyPort)
-                                                : m_plan.destination.port;
+        const std::uint16_t port =
+            m_plan.proxy ? m_plan.proxy->port.value_or(kDefaultProxyPort) : m_plan.destination.port;
         m_failure = m_plan.proxy ? "Error resolving proxy address" : "Error resolving address";
         std::vector<tcp::endpoint> endpoints;
         try {

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include <boost/asio/async_result.hpp>
+#include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/buffer.hpp>
 #include <boost/system/error_code.hpp>
 
 namespace tallyvane::api {
@@ -35,7 +35,8 @@ public:
     // Reads no more than what is left; with nothing left, fails with no_buffer_space.
     template <class MutableBuffers, class ReadHandler>
     auto async_read_some(const MutableBuffers& buffers, ReadHandler&& handler) {
-        return boost::asio::async_initiate<ReadHandler, void(boost::system::error_code, std::size_t)>(
+        return boost::asio::async_initiate<ReadHandler,
+                                           void(boost::system::error_code, std::size_t)>(
             [this](auto completion, const MutableBuffers& into) {
                 if (m_left == 0) {
                     m_refused = true;
@@ -69,8 +70,8 @@ private:
              at != boost::asio::buffer_sequence_end(buffers); ++at) {
             const boost::asio::mutable_buffer buffer(*at);
             if (buffer.size() != 0) {
-                return boost::asio::buffer(buffer, static_cast<std::size_t>(
-                                                       std::min<std::uint64_t>(buffer.size(), most)));
+                return boost::asio::buffer(
+                    buffer, static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), most)));
             }
         }
         return {};

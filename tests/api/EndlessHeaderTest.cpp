@@ -1,11 +1,12 @@
-// Peers whose header section never ends: the library would read it into memory for as long as
-// it comes, so the client stops the exchange once 1 MiB has arrived, and the Run ends in the
-// error box (an exception). Directly, through a real proxy, and from a proxy that never ends its
-// own answer to CONNECT.
+// Peers whose answer never ends: a header section without end is stopped at the head's bound
+// (64 KiB), endless interim answers at the exchange's (1 MiB); either way the Run ends in the
+// error box (an exception), with memory flat and the connection closed. Directly, through a real
+// proxy, and from a proxy that never ends its own answer to CONNECT.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using tallyvane::api::ExchangeTooLarge;
+using tallyvane::api::kMostHeadBytes;
 using tallyvane::api::kMostReceivedPerExchange;
 using tallyvane::testing::EndlessAnswerServer;
 using tallyvane::testing::ServerCertificate;
@@ -36,8 +38,8 @@ constexpr bool kResidentSizeIsTheClients = false;
 #else
 constexpr bool kResidentSizeIsTheClients = true;
 #endif
-// From the moment the peer has sent the bound to the error: the wait polls in milliseconds; the
-// rest is margin for a loaded machine.
+// From the moment the peer has sent the bound to the error: the client reads on as the bytes
+// come; the rest is margin for a loaded machine.
 constexpr auto kMostLateness = 1s;
 
 using tallyvane::testing::ResidentBytes;
@@ -72,6 +74,13 @@ private:
 // An answer whose header section goes on for ever, as a server (or a proxy) may send it.
 const std::string kEndlessHead = "HTTP/1.1 200 OK\r\nX-Endless: ";
 const std::string kEndlessPiece(16384, 'a');
+// Interim answers without end: each is complete and within the head's bound, and none is the
+// final one.
+const std::string kEarlyHints =
+    "HTTP/1.1 103 Early Hints\r\nLink: <" + std::string(16384, 'a') + ">\r\n\r\n";
+// The TLS handshake and the records' own bytes take a little of the exchange's bound before the
+// answers do.
+constexpr std::uint64_t kAnswersWithinTheBound = kMostReceivedPerExchange - 64 * 1024;
 
 class EndlessHeader : public ApiClientTest {
 protected:
@@ -85,9 +94,10 @@ protected:
         ASSERT_TRUE(api.ReportTerminal(AllNoneDocument()));
     }
 
-    // Sends to `server`'s peer and checks the outcome: the error, on time, memory flat.
-    static void ExpectStoppedAtTheBound(EndlessAnswerServer& endless) {
-        endless.NoteWhenSentPast(kMostReceivedPerExchange);
+    // Sends to the endless peer and checks the outcome: the error soon after the peer has sent
+    // `bound` bytes, memory flat, the connection closed.
+    static void ExpectStoppedAtTheBound(EndlessAnswerServer& endless, std::uint64_t bound) {
+        endless.NoteWhenSentPast(bound);
         const std::size_t before = ResidentBytes();
         PeakResidentSize peak;
 
@@ -110,14 +120,20 @@ protected:
             << "[ figures ] grew by " << (highest - before) / 1024 << " KiB (from " << before / 1024
             << " KiB); error "
             << std::chrono::duration_cast<std::chrono::milliseconds>(failedAt - *boundAt).count()
-            << " ms after the peer had sent 1 MiB\n";
+            << " ms after the peer had sent " << bound / 1024 << " KiB\n";
     }
 };
 
 TEST_F(EndlessHeader, FromTheServerDirectly) {
     EndlessAnswerServer server(kEndlessHead, kEndlessPiece);
     SendTo(server.Url("/api/"));
-    ExpectStoppedAtTheBound(server);
+    ExpectStoppedAtTheBound(server, kMostHeadBytes);
+}
+
+TEST_F(EndlessHeader, InterimAnswersWithoutEnd) {
+    EndlessAnswerServer server(kEarlyHints, kEarlyHints);
+    SendTo(server.Url("/api/"));
+    ExpectStoppedAtTheBound(server, kAnswersWithinTheBound);
 }
 
 TEST_F(EndlessHeader, FromTheServerThroughARealProxy) {
@@ -125,17 +141,17 @@ TEST_F(EndlessHeader, FromTheServerThroughARealProxy) {
     TinyProxy proxy("tallyvane-user", "s3cret.pw");
     SendTo(server.Url("/api/"));
     setenv("https_proxy", ("http://tallyvane-user:s3cret.pw@" + proxy.HostPort()).c_str(), 1);
-    ExpectStoppedAtTheBound(server);
+    ExpectStoppedAtTheBound(server, kMostHeadBytes);
 }
 
-// The proxy's own answer to CONNECT, read before any TLS, is bounded on the socket itself.
+// The proxy's own answer to CONNECT, read before any TLS, has the same bound.
 TEST_F(EndlessHeader, FromTheProxyItself) {
     TlsTestServer target;
     EndlessAnswerServer proxy("HTTP/1.1 200 Connection established\r\nX-Endless: ", kEndlessPiece,
                               ServerCertificate::None);
     SendTo(target.Url("/api/"));
     setenv("https_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port())).c_str(), 1);
-    ExpectStoppedAtTheBound(proxy);
+    ExpectStoppedAtTheBound(proxy, kMostHeadBytes);
     EXPECT_EQ(target.Connections(), 0u);
 }
 

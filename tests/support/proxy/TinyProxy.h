@@ -7,11 +7,9 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
-#include <sys/types.h>
-
+#include "PeerProcess.h"
 #include "SocketHelpers.h"
 
 namespace tallyvane::testing {
@@ -34,12 +32,10 @@ public:
 
 private:
     bool Start(const std::string& user, const std::string& password);
-    void Stop();
 
-    std::filesystem::path m_folder;
+    PeerProcess m_process{"proxy"};
     Loopback m_loopback;
     std::uint16_t m_port = 0;
-    pid_t m_pid = -1;
 };
 
 }  // namespace tallyvane::testing

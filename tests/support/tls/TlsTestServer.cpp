@@ -222,8 +222,7 @@ struct TlsTestServer::State {
     }
 };
 
-TlsTestServer::TlsTestServer(CannedAnswer answer, ServerCertificate certificate,
-                             Loopback loopback)
+TlsTestServer::TlsTestServer(CannedAnswer answer, ServerCertificate certificate, Loopback loopback)
     : m_state(std::make_unique<State>()) {
     IgnoreSigpipe();
     State& state = *m_state;

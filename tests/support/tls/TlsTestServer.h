@@ -1,5 +1,5 @@
-// Test support for HTTPS clients: test certificates, a raw TLS server on 127.0.0.1 (or ::1) that records
-// each request byte for byte and answers with a canned answer, and a port that refuses.
+// Test support for HTTPS clients: test certificates, a raw TLS server on 127.0.0.1 (or ::1) that
+// records each request byte for byte and answers with a canned answer, and a port that refuses.
 //
 //   using namespace tallyvane::testing;
 //   TlsTestServer server;                              // answers 200 to every request
