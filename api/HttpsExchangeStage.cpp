@@ -25,9 +25,8 @@ web::http::http_response Carry(const web::http::http_request& request,
 
 pplx::task<web::http::http_response> HttpsExchangeStage::propagate(
     web::http::http_request request) {
-    return pplx::create_task([request = std::move(request), stepTimeout = m_stepTimeout] {
-        return Carry(request, stepTimeout);
-    });
+    return pplx::create_task(
+        [request, stepTimeout = m_stepTimeout] { return Carry(request, stepTimeout); });
 }
 
 }  // namespace tallyvane::api

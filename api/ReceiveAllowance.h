@@ -15,6 +15,8 @@
 
 namespace tallyvane::api {
 
+// The lower-case names are those that Asio's stream concepts require.
+// NOLINTBEGIN(readability-identifier-naming)
 template <class NextLayer>
 class ReceiveAllowance {
 public:
@@ -81,5 +83,6 @@ private:
     std::uint64_t m_left;
     bool m_refused = false;
 };
+// NOLINTEND(readability-identifier-naming)
 
 }  // namespace tallyvane::api

@@ -82,8 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     HeadSize, AnswerForms,
     ::testing::Values(
-        AnswerForm{"JustWithinTheBound", HeadWithHeaderOf(60 * 1024), Outcome::Accepted},
-        AnswerForm{"PastTheBound", HeadWithHeaderOf(70 * 1024), Outcome::TooLarge},
+        AnswerForm{"JustWithinTheBound", HeadWithHeaderOf(std::size_t{60} * 1024),
+                   Outcome::Accepted},
+        AnswerForm{"PastTheBound", HeadWithHeaderOf(std::size_t{70} * 1024), Outcome::TooLarge},
         AnswerForm{"StatusWithoutEndOfHead", "HTTP/1.1 200 OK\r\nX-A: b\r\n", Outcome::Failed}),
     [](const auto& info) { return std::string(info.param.name); });
 

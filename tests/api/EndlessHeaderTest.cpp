@@ -80,7 +80,8 @@ const std::string kEarlyHints =
     "HTTP/1.1 103 Early Hints\r\nLink: <" + std::string(16384, 'a') + ">\r\n\r\n";
 // The TLS handshake and the records' own bytes take a little of the exchange's bound before the
 // answers do.
-constexpr std::uint64_t kAnswersWithinTheBound = kMostReceivedPerExchange - 64 * 1024;
+constexpr std::uint64_t kAnswersWithinTheBound =
+    kMostReceivedPerExchange - std::uint64_t{64} * 1024;
 
 class EndlessHeader : public ApiClientTest {
 protected:
