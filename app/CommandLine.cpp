@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include <ProductRegistry.h>
+
 #include <AfxResources.h>
-#include <CurrentUserRegistry.h>
 #include <stringapiset.h>
 
 #include "TerminalInfoDocument.h"
@@ -86,7 +87,8 @@ int PrintVersion() {
 
 int PrintDocument(const std::string& program) {
     // Named first: with values missing, the reads take over half a minute.
-    std::fprintf(stderr, "Registry: %s\n", CurrentUserRegistryFile().c_str());
+    std::fprintf(stderr, "Registry: %s\n",
+                 tallyvane::prefix::FindProductRegistry().registry.file.c_str());
     // The document and its dump as Run makes them; a failure Run would show as its error box
     // ends here with status 1.
     try {

@@ -5,6 +5,9 @@
 #include <new>
 #include <vector>
 
+#include <LicenseKey.h>
+#include <ProductRegistry.h>
+
 #include <afx.h>
 #include <afxstr.h>
 #include <oleauto.h>
@@ -14,7 +17,8 @@
 
 namespace {
 
-constexpr LPCWSTR kLicenseKey = u"Software\\Morrowfen\\Quillobar\\License";
+using tallyvane::kLicenseKey;
+
 constexpr DWORD kBufferUnits = 1024;
 constexpr DWORD kBufferBytes = kBufferUnits * sizeof(WCHAR);
 constexpr DWORD kFirstOfferBytes = 1024;  // half the buffer; later offers are what a value needs
@@ -78,6 +82,7 @@ void ClearBytes(void* buffer, DWORD bytes) { std::memset(buffer, 0, bytes); }
 }  // namespace
 
 std::string ReadStoredValue(LPCWSTR name) {
+    tallyvane::prefix::UseProductRegistry();
     const ULONGLONG start = GetTickCount64();
     WCHAR buffer[kBufferUnits];
     DWORD count = kFirstOfferBytes;

@@ -1,12 +1,13 @@
 #include <new>
 #include <string>
 
+#include <UserRegFile.h>
+
 #include <CurrentUserRegistry.h>
 #include <winreg.h>
 
 #include "RegDelivery.h"
 #include "UserReg.h"
-#include "UserRegFile.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags
     if (!subKey.empty() && subKey.front() == u'\\') return ERROR_BAD_PATHNAME;
 
     try {
-        const FileBytes file = ReadWholeFile(tallyvane::CurrentUserRegistryFile());
+        const FileBytes file = ReadWholeFile(tallyvane::LocateCurrentUserRegistry().file);
         switch (file.status) {
             case FileStatus::Read:
                 break;
