@@ -1,6 +1,6 @@
 // ReadStoredValue against its 5000 ms deadline: values that appear while it waits, values
-// that never appear, the processor time that waiting takes, and the file left exactly as it
-// was.
+// that never appear, the processor time and descriptors that waiting takes, and the file left
+// exactly as it was.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -111,6 +111,12 @@ std::string FileBytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::size_t OpenDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                      std::filesystem::directory_iterator()));
+}
+
 std::set<std::string> Entries(const std::filesystem::path& directory) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(directory)) {
@@ -131,9 +137,11 @@ TEST(ReadStoredValueDeadline, MissingKeyGivesNoneAndLeavesTheFileAsItWas) {
     ASSERT_EQ(stat(prefix.UserRegPath().c_str(), &statBefore), 0);
     const auto entriesBefore = Entries(prefix.Directory());
 
+    const std::size_t descriptorsBefore = OpenDescriptors();
     const auto cpuBefore = ProcessCpuTime();
     const TimedRead read = Read(u"Account");
     const auto cpu = ProcessCpuTime() - cpuBefore;
+    EXPECT_EQ(OpenDescriptors(), descriptorsBefore) << "the wait left a descriptor open";
 
     EXPECT_EQ(read.text, "none");
     EXPECT_GT(read.Elapsed(), kDeadline) << Ms(read.Elapsed()) << " ms";
