@@ -4,8 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include <LicenseKey.h>
+#include <ProductRegistry.h>
+#include <unistd.h>
+
 #include <AfxResources.h>
-#include <CurrentUserRegistry.h>
 #include <stringapiset.h>
 
 #include "TerminalInfoDocument.h"
@@ -84,9 +87,24 @@ int PrintVersion() {
     return Flushed();
 }
 
+// Which registry file the reads go to, named first: with values missing, they take over half
+// a minute. When no prefix holds the product's key, says so and where it looked.
+void PrintRegistryChoice(const std::string& program) {
+    const tallyvane::prefix::ProductRegistry chosen = tallyvane::prefix::FindProductRegistry();
+    if (chosen.searched && !chosen.found) {
+        std::fprintf(stderr, "%s: no Wine prefix holds %s; looked in:\n", program.c_str(),
+                     ToUtf8(tallyvane::kLicenseKey).c_str());
+        for (const std::string& place : chosen.places) {
+            std::fprintf(stderr, "  %s\n", place.c_str());
+        }
+    }
+    const std::string& file = chosen.registry.file;
+    std::fprintf(stderr, "Registry: %s%s\n", file.c_str(),
+                 access(file.c_str(), F_OK) == 0 ? "" : " (no such file)");
+}
+
 int PrintDocument(const std::string& program) {
-    // Named first: with values missing, the reads take over half a minute.
-    std::fprintf(stderr, "Registry: %s\n", CurrentUserRegistryFile().c_str());
+    PrintRegistryChoice(program);
     // The document and its dump as Run makes them; a failure Run would show as its error box
     // ends here with status 1.
     try {

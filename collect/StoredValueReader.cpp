@@ -5,6 +5,11 @@
 #include <new>
 #include <vector>
 
+#include <LicenseKey.h>
+#include <ProductRegistry.h>
+#include <handleapi.h>
+#include <synchapi.h>
+
 #include <afx.h>
 #include <afxstr.h>
 #include <oleauto.h>
@@ -14,11 +19,31 @@
 
 namespace {
 
-constexpr LPCWSTR kLicenseKey = u"Software\\Morrowfen\\Quillobar\\License";
+using tallyvane::kLicenseKey;
+
 constexpr DWORD kBufferUnits = 1024;
 constexpr DWORD kBufferBytes = kBufferUnits * sizeof(WCHAR);
 constexpr DWORD kFirstOfferBytes = 1024;  // half the buffer; later offers are what a value needs
 constexpr ULONGLONG kDeadlineMs = 5000;
+// The longest wait for a change: a change that no notification reports (a prefix made where
+// nothing could be watched yet) is seen at the latest after this.
+constexpr DWORD kChangeWaitMs = 1000;
+// Between attempts when no change can be watched: a value that appears is still read soon.
+constexpr DWORD kPollMs = 50;
+
+class EventHandle {
+public:
+    EventHandle() : m_event(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+    ~EventHandle() {
+        if (m_event) CloseHandle(m_event);
+    }
+    EventHandle(const EventHandle&) = delete;
+    EventHandle& operator=(const EventHandle&) = delete;
+    HANDLE Get() const { return m_event; }
+
+private:
+    HANDLE m_event;
+};
 
 class OleString {
 public:
@@ -78,21 +103,39 @@ void ClearBytes(void* buffer, DWORD bytes) { std::memset(buffer, 0, bytes); }
 }  // namespace
 
 std::string ReadStoredValue(LPCWSTR name) {
+    tallyvane::prefix::UseProductRegistry();
     const ULONGLONG start = GetTickCount64();
+    const EventHandle changed;
     WCHAR buffer[kBufferUnits];
     DWORD count = kFirstOfferBytes;
     ClearBytes(buffer, kFirstOfferBytes);
     std::vector<WCHAR> larger;
     for (;;) {
+        // Asked before the attempt, so that a change during it ends the wait after it at once.
+        const bool watching =
+            changed.Get() &&
+            RegNotifyChangeKeyValue(HKEY_CURRENT_USER, TRUE,
+                                    REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
+                                    changed.Get(), TRUE) == ERROR_SUCCESS;
         const bool fits = count <= kBufferBytes;
         WCHAR* target = fits ? buffer : LargerBuffer(larger, count);
         DWORD type = 0;
-        if (RegGetValueW(HKEY_CURRENT_USER, kLicenseKey, name, RRF_RT_ANY, &type, target, &count) ==
-            ERROR_SUCCESS) {
-            return Utf8ThroughOleCopy(TextOf(target, count));
-        }
+        const LSTATUS status =
+            RegGetValueW(HKEY_CURRENT_USER, kLicenseKey, name, RRF_RT_ANY, &type, target, &count);
+        if (status == ERROR_SUCCESS) return Utf8ThroughOleCopy(TextOf(target, count));
         // The larger buffer is made afresh, zeroed, for each attempt that needs it.
         if (fits) ClearBytes(buffer, std::min(count, kBufferBytes));
-        if (GetTickCount64() - start > kDeadlineMs) return "none";
+        const ULONGLONG elapsed = GetTickCount64() - start;
+        if (elapsed > kDeadlineMs) return "none";
+        // The value is there and needs a larger buffer: read it again at once.
+        if (status == ERROR_MORE_DATA) continue;
+        // Reading an unchanged file again cannot succeed: wait for a change, but not past
+        // the deadline.
+        const auto untilDeadline = static_cast<DWORD>(kDeadlineMs - elapsed + 1);
+        if (watching) {
+            WaitForSingleObject(changed.Get(), std::min(kChangeWaitMs, untilDeadline));
+        } else {
+            Sleep(std::min(kPollMs, untilDeadline));
+        }
     }
 }

@@ -12,6 +12,7 @@
 #include "RegDelivery.h"
 #include "UserReg.h"
 #include "UserRegKeyProbe.h"
+#include "UserRegLineByLine.h"
 #include "UserRegText.h"
 
 namespace {

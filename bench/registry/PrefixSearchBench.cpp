@@ -18,7 +18,7 @@ namespace {
 
 using tallyvane::bench::ReadFileForBaseline;
 using tallyvane::bench::WholeFile;
-using tallyvane::registry::PrefixSearch;
+using tallyvane::prefix::PrefixSearch;
 using tallyvane::testing::kLicenseKey;
 using tallyvane::testing::TestHome;
 using tallyvane::testing::UserRegText;

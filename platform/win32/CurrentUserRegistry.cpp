@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
@@ -6,14 +7,15 @@
 
 #include <CurrentUserRegistry.h>
 
-#include "PrefixSearch.h"
-
 namespace tallyvane {
 
 namespace {
 
-// The product keeps its license under this key; the prefix that holds it is the product's.
-constexpr std::u16string_view kProductKey = u"Software\\Morrowfen\\Quillobar\\License";
+std::atomic<CurrentUserRegistryLocator> g_locator{nullptr};
+
+CurrentUserRegistry InPrefix(const std::string& prefix) { return {prefix + "/user.reg", {}}; }
+
+}  // namespace
 
 std::string HomeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -27,17 +29,16 @@ std::string HomeDirectory() {
     return {};
 }
 
-}  // namespace
+CurrentUserRegistry WineCurrentUserRegistry() {
+    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) return InPrefix(prefix);
+    return InPrefix(HomeDirectory() + "/.wine");
+}
 
-std::string CurrentUserRegistryFile() {
-    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) {
-        return std::string(prefix) + "/user.reg";
-    }
-    const std::string home = HomeDirectory();
-    if (!home.empty()) {
-        if (auto found = registry::FindPrefixRegistry(home, kProductKey)) return *std::move(found);
-    }
-    return home + "/.wine/user.reg";
+void SetCurrentUserRegistryLocator(CurrentUserRegistryLocator locator) { g_locator = locator; }
+
+CurrentUserRegistry LocateCurrentUserRegistry() {
+    const CurrentUserRegistryLocator locator = g_locator;
+    return locator ? locator() : WineCurrentUserRegistry();
 }
 
 }  // namespace tallyvane

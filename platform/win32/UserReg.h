@@ -28,12 +28,6 @@ std::vector<BYTE> Utf16LeBytes(std::u16string_view units);
 std::optional<StoredValue> FindUserRegValue(std::string_view file, std::u16string_view key,
                                             std::u16string_view valueName);
 
-// The same lookup decoding every line in turn, without skipping to headers: slower, and
-// there to cross-check the skipping (fuzzer, tests).
-std::optional<StoredValue> FindUserRegValueLineByLine(std::string_view file,
-                                                      std::u16string_view key,
-                                                      std::u16string_view valueName);
-
 // Whether the file holds `key` (a section of its own, not only sections of its subkeys), and
 // if so the latest write time that its section headers carry: `[name] seconds` since 1970,
 // 0 where a header gives none.

@@ -1,12 +1,16 @@
 #include <new>
 #include <string>
+#include <vector>
+
+#include <UserRegFile.h>
 
 #include <CurrentUserRegistry.h>
 #include <winreg.h>
 
+#include "EventObject.h"
 #include "RegDelivery.h"
+#include "RegistryWatch.h"
 #include "UserReg.h"
-#include "UserRegFile.h"
 
 namespace {
 
@@ -33,7 +37,7 @@ LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags
     if (!subKey.empty() && subKey.front() == u'\\') return ERROR_BAD_PATHNAME;
 
     try {
-        const FileBytes file = ReadWholeFile(tallyvane::CurrentUserRegistryFile());
+        const FileBytes file = ReadWholeFile(tallyvane::LocateCurrentUserRegistry().file);
         switch (file.status) {
             case FileStatus::Read:
                 break;
@@ -48,6 +52,35 @@ LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags
         if (!value) return ERROR_FILE_NOT_FOUND;
         const DeliveryRules rules{types, (dwFlags & RRF_NOEXPAND) == 0};
         return DeliverValue(*value, rules, pdwType, pvData, pcbData);
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL /*bWatchSubtree*/, DWORD dwNotifyFilter,
+                                HANDLE hEvent, BOOL fAsynchronous) {
+    using namespace tallyvane::registry;
+    constexpr DWORD kFilters = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_ATTRIBUTES |
+                               REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_SECURITY |
+                               REG_NOTIFY_THREAD_AGNOSTIC;
+    if (hKey != HKEY_CURRENT_USER) return ERROR_INVALID_HANDLE;
+    if (!fAsynchronous || !hEvent || (dwNotifyFilter & ~kFilters) != 0 ||
+        (dwNotifyFilter & ~REG_NOTIFY_THREAD_AGNOSTIC) == 0) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    try {
+        const tallyvane::CurrentUserRegistry registry = tallyvane::LocateCurrentUserRegistry();
+        std::vector<std::string> folders = registry.folders;
+        const std::size_t slash = registry.file.rfind('/');
+        if (slash == std::string::npos) {
+            folders.emplace_back(".");
+        } else {
+            folders.push_back(slash == 0 ? "/" : registry.file.substr(0, slash));
+        }
+        auto watch = RegistryWatch::Start(folders);
+        if (!watch) return ERROR_FILE_NOT_FOUND;
+        static_cast<tallyvane::kernel::EventObject*>(hEvent)->Attach(std::move(watch));
+        return ERROR_SUCCESS;
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }

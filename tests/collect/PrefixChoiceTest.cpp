@@ -7,10 +7,9 @@
 #include <optional>
 #include <string>
 
+#include <ProductRegistry.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <CurrentUserRegistry.h>
 
 #include "SendTerminalInfoFixture.h"
 #include "TestHome.h"
@@ -19,11 +18,12 @@ namespace {
 
 using namespace tallyvane::send_test;
 using namespace std::chrono_literals;
-using tallyvane::CurrentUserRegistryFile;
 using tallyvane::testing::kLicenseKey;
 using tallyvane::testing::TestHome;
 using tallyvane::testing::UserRegText;
 namespace fs = std::filesystem;
+
+std::string ChosenFile() { return tallyvane::prefix::FindProductRegistry().registry.file; }
 
 // A user.reg as a prefix in use holds it: the prefix's own keys, and the product's license
 // key written at `written` with `account` telling the prefixes apart.
@@ -73,7 +73,7 @@ TEST_P(PrefixChoiceTest, ReadsTheFileThatHoldsTheNewestKey) {
     TestHome home;
     c.layOut(home);
 
-    EXPECT_EQ(CurrentUserRegistryFile(), (home.Directory() / c.chosen).string());
+    EXPECT_EQ(ChosenFile(), (home.Directory() / c.chosen).string());
     if (!c.account) return;  // a Run would wait out the deadline seven times
     const TimedRun run = RunTimed();
     EXPECT_EQ(run.box.text, kSent);
@@ -177,7 +177,7 @@ TEST_F(SendTerminalInfoTest, OddCandidatesAreSkippedAtOnce) {
     }
     ASSERT_EQ(mkfifo((home.Directory() / ".config/lutris/games/fifo.yml").c_str(), 0644), 0);
 
-    EXPECT_EQ(CurrentUserRegistryFile(),
+    EXPECT_EQ(ChosenFile(),
               (home.Directory() / ".local/share/bottles/bottles/Quillobar/user.reg").string());
     const TimedRun run = RunTimed();
     EXPECT_EQ(run.document, Document("good"));

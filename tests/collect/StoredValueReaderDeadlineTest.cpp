@@ -1,5 +1,6 @@
-// ReadStoredValue against its 5000 ms deadline: values that appear while it retries, values
-// that never appear, and the file left exactly as it was.
+// ReadStoredValue against its 5000 ms deadline: values that appear while it waits, values
+// that never appear, the processor time and descriptors that waiting takes, and the file left
+// exactly as it was.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include "StoredValueReader.h"
 #include "WinePrefix.h"
@@ -28,7 +30,7 @@ constexpr auto kDeadline = 5000ms;
 // How late a reader may return on a loaded two-core machine.
 constexpr auto kLateness = 3000ms;
 // How soon after the rename a value must be returned.
-constexpr auto kPickUp = 1500ms;
+constexpr auto kPickUp = 50ms;
 
 struct TimedRead {
     std::string text;
@@ -44,6 +46,13 @@ TimedRead Read(LPCWSTR name) {
     read.text = ReadStoredValue(name);
     read.returned = Clock::now();
     return read;
+}
+
+// The processor time of the whole process, every thread.
+std::chrono::nanoseconds ProcessCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 long long Ms(Clock::duration d) {
@@ -102,6 +111,12 @@ std::string FileBytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::size_t OpenDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                      std::filesystem::directory_iterator()));
+}
+
 std::set<std::string> Entries(const std::filesystem::path& directory) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(directory)) {
@@ -122,11 +137,17 @@ TEST(ReadStoredValueDeadline, MissingKeyGivesNoneAndLeavesTheFileAsItWas) {
     ASSERT_EQ(stat(prefix.UserRegPath().c_str(), &statBefore), 0);
     const auto entriesBefore = Entries(prefix.Directory());
 
+    const std::size_t descriptorsBefore = OpenDescriptors();
+    const auto cpuBefore = ProcessCpuTime();
     const TimedRead read = Read(u"Account");
+    const auto cpu = ProcessCpuTime() - cpuBefore;
+    EXPECT_EQ(OpenDescriptors(), descriptorsBefore) << "the wait left a descriptor open";
 
     EXPECT_EQ(read.text, "none");
     EXPECT_GT(read.Elapsed(), kDeadline) << Ms(read.Elapsed()) << " ms";
     EXPECT_LT(read.Elapsed(), kDeadline + kLateness) << Ms(read.Elapsed()) << " ms";
+    // Waiting for a change rather than reading the unchanged file again and again.
+    EXPECT_LT(cpu, read.Elapsed() / 20) << Ms(cpu) << " ms of processor time";
 
     struct stat statAfter {};
     ASSERT_EQ(stat(prefix.UserRegPath().c_str(), &statAfter), 0);

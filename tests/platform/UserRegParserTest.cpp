@@ -8,6 +8,7 @@
 #include <winreg.h>
 
 #include "UserReg.h"
+#include "UserRegLineByLine.h"
 
 namespace {
 

@@ -10,3 +10,6 @@ inline constexpr DWORD REG_BINARY = 3;
 inline constexpr DWORD REG_DWORD = 4;
 inline constexpr DWORD REG_MULTI_SZ = 7;
 inline constexpr DWORD REG_QWORD = 11;
+
+// A kernel object: here only the events of synchapi.h.
+using HANDLE = void*;

@@ -1,5 +1,6 @@
 // RegGetValueW over the current user's registry file, a Wine prefix's user.reg (see
-// CurrentUserRegistry.h). Read-only: every call reads the file afresh and keeps nothing open.
+// CurrentUserRegistry.h), and RegNotifyChangeKeyValue on it. Read-only: every read reads the
+// file afresh and keeps nothing open.
 #pragma once
 
 #include <minwindef.h>
@@ -27,5 +28,21 @@ inline constexpr DWORD RRF_RT_QWORD = RRF_RT_REG_BINARY | RRF_RT_REG_QWORD;
 inline constexpr DWORD RRF_RT_ANY = 0x0000ffff;
 inline constexpr DWORD RRF_NOEXPAND = 0x10000000;
 
+// What RegNotifyChangeKeyValue reports. Here the whole file holds the hive, so any change to it
+// is reported, whatever the filter asks for.
+inline constexpr DWORD REG_NOTIFY_CHANGE_NAME = 0x00000001;
+inline constexpr DWORD REG_NOTIFY_CHANGE_ATTRIBUTES = 0x00000002;
+inline constexpr DWORD REG_NOTIFY_CHANGE_LAST_SET = 0x00000004;
+inline constexpr DWORD REG_NOTIFY_CHANGE_SECURITY = 0x00000008;
+inline constexpr DWORD REG_NOTIFY_THREAD_AGNOSTIC = 0x10000000;
+
 LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags, LPDWORD pdwType,
                      LPVOID pvData, LPDWORD pcbData);
+
+// Signals hEvent (from CreateEventW) once, when the current user's registry file may have
+// changed: the file replaced, written or removed, or a change where the choice of the file
+// looks. Only the asynchronous form (fAsynchronous TRUE), so that the caller bounds its wait
+// on the event. ERROR_FILE_NOT_FOUND when there is nothing to watch: not even the file's
+// folder exists.
+LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter, HANDLE hEvent,
+                                BOOL fAsynchronous);

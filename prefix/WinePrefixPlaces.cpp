@@ -1,6 +1,6 @@
 #include "WinePrefixPlaces.h"
 
-namespace tallyvane::registry {
+namespace tallyvane::prefix {
 
 namespace {
 
@@ -36,4 +36,25 @@ constexpr PrefixPlace kPlaces[] = {
 
 std::span<const PrefixPlace> WellKnownPrefixPlaces() { return kPlaces; }
 
-}  // namespace tallyvane::registry
+std::vector<std::string> DescribePrefixPlaces(const std::string& home,
+                                              std::span<const PrefixPlace> places) {
+    std::vector<std::string> described;
+    for (const PrefixPlace& place : places) {
+        std::string text = home + '/' + std::string(place.underHome);
+        switch (place.kind) {
+            case PlaceKind::Prefix:
+                break;
+            case PlaceKind::PrefixPerEntry:
+                text += "/*";
+                if (!place.inside.empty()) text.append(1, '/').append(place.inside);
+                break;
+            case PlaceKind::LutrisGames:
+                text += "/*.yml";
+                break;
+        }
+        described.push_back(std::move(text));
+    }
+    return described;
+}
+
+}  // namespace tallyvane::prefix

@@ -5,7 +5,7 @@
 
 #include <yaml.h>
 
-namespace tallyvane::registry {
+namespace tallyvane::prefix {
 
 namespace {
 
@@ -91,4 +91,4 @@ std::optional<std::string> LutrisGamePrefix(std::string_view yaml) {
     }
 }
 
-}  // namespace tallyvane::registry
+}  // namespace tallyvane::prefix

@@ -1,4 +1,4 @@
-// Finds and reads the per-user registry file of the Wine prefix, read-only.
+// Reads a registry file whole, read-only, and owns open file descriptors.
 #pragma once
 
 #include <cstddef>

@@ -8,7 +8,7 @@
 
 namespace {
 
-using tallyvane::registry::LutrisGamePrefix;
+using tallyvane::prefix::LutrisGamePrefix;
 
 struct GameCase {
     const char* what;

@@ -15,7 +15,7 @@
 
 #include "WinePrefixPlaces.h"
 
-namespace tallyvane::registry {
+namespace tallyvane::prefix {
 
 class PrefixSearch {
 public:
@@ -32,6 +32,10 @@ public:
 
     // How many files the last Find read (those not seen unchanged before).
     std::size_t FilesReadByLastFind() const { return m_filesRead; }
+
+    // The folders that the last Find looked in and found, by their real paths: a change in
+    // one of them (a user.reg replaced, a prefix or a game file added) may change the answer.
+    const std::vector<std::string>& FoldersOfLastFind() const { return m_folders; }
 
 private:
     struct FileStamp {
@@ -59,11 +63,9 @@ private:
     std::u16string m_key;
     std::map<std::string, ProbedFile> m_probed;
     std::map<std::string, GameFile> m_games;
+    std::vector<std::string> m_folders;
     std::vector<char> m_buffer;
     std::size_t m_filesRead = 0;
 };
 
-// One search shared by the whole process, for the current user's registry; thread-safe.
-std::optional<std::string> FindPrefixRegistry(const std::string& home, std::u16string_view key);
-
-}  // namespace tallyvane::registry
+}  // namespace tallyvane::prefix

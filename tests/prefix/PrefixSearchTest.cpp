@@ -12,7 +12,7 @@
 
 namespace {
 
-using tallyvane::registry::PrefixSearch;
+using tallyvane::prefix::PrefixSearch;
 using tallyvane::testing::kLicenseKey;
 using tallyvane::testing::TestHome;
 using tallyvane::testing::UserRegText;

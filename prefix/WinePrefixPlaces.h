@@ -2,9 +2,11 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
-namespace tallyvane::registry {
+namespace tallyvane::prefix {
 
 enum class PlaceKind {
     Prefix,          // the directory is a prefix
@@ -21,4 +23,10 @@ struct PrefixPlace {
 // In the order that breaks ties between equally new keys.
 std::span<const PrefixPlace> WellKnownPrefixPlaces();
 
-}  // namespace tallyvane::registry
+// The places as a person reads them, one per place, under `home`: "HOME/.wine",
+// "HOME/.cxoffice/*", "HOME/.steam/steam/steamapps/compatdata/*/pfx",
+// "HOME/.config/lutris/games/*.yml".
+std::vector<std::string> DescribePrefixPlaces(const std::string& home,
+                                              std::span<const PrefixPlace> places);
+
+}  // namespace tallyvane::prefix

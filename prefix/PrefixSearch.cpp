@@ -1,33 +1,32 @@
 #include "PrefixSearch.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <utility>
 
+#include <UserRegFile.h>
+#include <UserRegKeyWriteTime.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "LutrisGameFile.h"
-#include "UserReg.h"
-#include "UserRegFile.h"
-#include "UserRegKeyProbe.h"
 
-namespace tallyvane::registry {
+namespace tallyvane::prefix {
+
+using registry::FileBytes;
+using registry::FileStatus;
+using registry::ReadWholeFile;
 
 namespace {
 
 // Bounds on what one search looks at, whatever a home directory holds.
 constexpr std::size_t kMaxEntriesPerPlace = 512;
 constexpr std::size_t kMaxGameFileSize = std::size_t{256} * 1024;
-// Read in pieces of this size, each scanned while still in the cache.
-constexpr std::size_t kReadPiece = std::size_t{256} * 1024;
 
 constexpr std::string_view kForbiddenTrees[] = {"/proc", "/dev", "/sys"};
 
@@ -127,6 +126,7 @@ struct PrefixSearch::Candidates {
     std::set<std::pair<dev_t, ino_t>> seen;
     std::map<std::string, ProbedFile> probed;
     std::map<std::string, GameFile> games;
+    std::set<std::string> folders;
 };
 
 PrefixSearch::PrefixSearch(std::u16string_view key) : m_key(key) {}
@@ -137,6 +137,7 @@ std::optional<std::string> PrefixSearch::Find(const std::string& home,
     Candidates found;
     for (const PrefixPlace& place : places) {
         const std::string base = home + '/' + std::string(place.underHome);
+        if (auto real = RealPath(base)) found.folders.insert(*std::move(real));
         switch (place.kind) {
             case PlaceKind::Prefix:
                 AddPrefix(base, found);
@@ -158,6 +159,7 @@ std::optional<std::string> PrefixSearch::Find(const std::string& home,
     // Only what this search saw is remembered, so that the memory stays bounded.
     m_probed = std::move(found.probed);
     m_games = std::move(found.games);
+    m_folders.assign(found.folders.begin(), found.folders.end());
     const auto newest =
         std::max_element(found.holding.begin(), found.holding.end(),
                          [](const auto& a, const auto& b) { return a.writeTime < b.writeTime; });
@@ -167,6 +169,7 @@ std::optional<std::string> PrefixSearch::Find(const std::string& home,
 }
 
 void PrefixSearch::AddPrefix(const std::string& directory, Candidates& found) {
+    if (auto real = RealPath(directory)) found.folders.insert(*std::move(real));
     const std::optional<std::string> path = RealPath(directory + "/user.reg");
     if (!path || found.probed.contains(*path)) return;
     struct stat info {};
@@ -212,47 +215,14 @@ void PrefixSearch::AddLutrisGame(const std::string& home, const std::string& fil
 }
 
 std::optional<std::uint64_t> PrefixSearch::ProbeUserReg(const std::string& path, FileStamp& stamp) {
-    // O_NONBLOCK: a FIFO swapped in after the check must not block the open.
-    FileDescriptor fd(
-        open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-    if (fd.Get() < 0) return std::nullopt;
-    struct stat info {};
-    if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    const registry::UserRegKeyReading reading =
+        registry::ReadUserRegKeyWriteTime(path, m_key, m_buffer);
+    if (!reading.opened) return std::nullopt;
+    const struct stat& info = reading.info;
     stamp = {info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim),
              Nanoseconds(info.st_ctim)};
-    if (static_cast<std::size_t>(info.st_size) > kMaxUserRegSize) return std::nullopt;
-    ++m_filesRead;
-    m_buffer.resize(kReadPiece);
-    UserRegKeyProbe probe(m_key);
-    // What was there up to the size seen at the start is what this search reads.
-    auto left = static_cast<std::size_t>(info.st_size);
-    while (left > 0 && !probe.Settled()) {
-        const ssize_t got = read(fd.Get(), m_buffer.data(), std::min(left, m_buffer.size()));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) break;
-        probe.Feed({m_buffer.data(), static_cast<std::size_t>(got)});
-        left -= static_cast<std::size_t>(got);
-    }
-    switch (probe.Finish()) {
-        case UserRegKeyProbe::Outcome::Present:
-            return probe.WriteTime();
-        case UserRegKeyProbe::Outcome::Absent:
-            return std::nullopt;
-        case UserRegKeyProbe::Outcome::Undecided:
-            break;
-    }
-    const FileBytes whole = ReadWholeFile(path);
-    if (whole.status != FileStatus::Read) return std::nullopt;
-    return FindUserRegKeyWriteTime(whole.View(), m_key);
+    if (reading.read) ++m_filesRead;
+    return reading.writeTime;
 }
 
-std::optional<std::string> FindPrefixRegistry(const std::string& home, std::u16string_view key) {
-    static std::mutex mutex;
-    static std::optional<PrefixSearch> search;
-    const std::lock_guard lock(mutex);
-    if (!search || search->Key() != key) search.emplace(key);
-    return search->Find(home);
-}
-
-}  // namespace tallyvane::registry
+}  // namespace tallyvane::prefix

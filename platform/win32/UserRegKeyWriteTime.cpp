@@ -1,0 +1,60 @@
+#include <algorithm>
+#include <cerrno>
+
+#include <UserRegFile.h>
+#include <UserRegKeyWriteTime.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "UserReg.h"
+#include "UserRegKeyProbe.h"
+
+namespace tallyvane::registry {
+
+namespace {
+
+// Read in pieces of this size, each scanned while still in the cache.
+constexpr std::size_t kReadPiece = std::size_t{256} * 1024;
+
+}  // namespace
+
+UserRegKeyReading ReadUserRegKeyWriteTime(const std::string& path, std::u16string_view key,
+                                          std::vector<char>& scratch) {
+    UserRegKeyReading reading;
+    // O_NONBLOCK: a FIFO swapped in after the caller's check must not block the open.
+    const FileDescriptor fd(
+        open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    if (fd.Get() < 0 || fstat(fd.Get(), &reading.info) != 0) return reading;
+    reading.opened = true;
+    if (!S_ISREG(reading.info.st_mode)) return reading;
+    if (static_cast<std::size_t>(reading.info.st_size) > kMaxUserRegSize) return reading;
+    reading.read = true;
+    scratch.resize(kReadPiece);
+    UserRegKeyProbe probe(key);
+    // What was there up to the size seen at the start is what this reading covers.
+    auto left = static_cast<std::size_t>(reading.info.st_size);
+    while (left > 0 && !probe.Settled()) {
+        const ssize_t got = read(fd.Get(), scratch.data(), std::min(left, scratch.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return reading;
+        if (got == 0) break;
+        probe.Feed({scratch.data(), static_cast<std::size_t>(got)});
+        left -= static_cast<std::size_t>(got);
+    }
+    switch (probe.Finish()) {
+        case UserRegKeyProbe::Outcome::Present:
+            reading.writeTime = probe.WriteTime();
+            return reading;
+        case UserRegKeyProbe::Outcome::Absent:
+            return reading;
+        case UserRegKeyProbe::Outcome::Undecided:
+            break;
+    }
+    const FileBytes whole = ReadWholeFile(path);
+    if (whole.status == FileStatus::Read) {
+        reading.writeTime = FindUserRegKeyWriteTime(whole.View(), key);
+    }
+    return reading;
+}
+
+}  // namespace tallyvane::registry

@@ -1,0 +1,28 @@
+// Whether a prefix's user.reg holds a key, and when its sections were written: what a search
+// among prefixes asks of each file it looks at.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace tallyvane::registry {
+
+struct UserRegKeyReading {
+    bool opened = false;  // `info` describes the file opened
+    bool read = false;    // a regular file within the size bound, and read
+    struct stat info {};
+    // The latest write time that the key's section headers carry, when the file holds it.
+    std::optional<std::uint64_t> writeTime;
+};
+
+// Reads the file at `path` (not following a final link; a FIFO does not block) as far as it
+// takes to settle whether it holds `key`. `scratch` is reused between calls.
+UserRegKeyReading ReadUserRegKeyWriteTime(const std::string& path, std::u16string_view key,
+                                          std::vector<char>& scratch);
+
+}  // namespace tallyvane::registry
