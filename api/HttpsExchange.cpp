@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -134,6 +135,9 @@ private:
             Begin(failure);
             http::response_parser<http::empty_body> parser;
             parser.header_limit(static_cast<std::uint32_t>(kMostHeadBytes));
+            // The body is never read, so no length that the head announces is too long. (Boost
+            // 1.74 takes "no limit" as a limit below every length, so the highest one it is.)
+            parser.body_limit(std::numeric_limits<std::uint64_t>::max());
             co_await http::async_read_header(stream, m_buffer, parser, use_awaitable);
             const unsigned status = parser.get().result_int();
             if (status == kSwitchingProtocols) {

@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerForm{"JustWithinTheBound", HeadWithHeaderOf(std::size_t{60} * 1024),
                    Outcome::Accepted},
         AnswerForm{"PastTheBound", HeadWithHeaderOf(std::size_t{70} * 1024), Outcome::TooLarge},
+        AnswerForm{"AnnouncingAHugeBody",
+                   "HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n", Outcome::Accepted},
         AnswerForm{"StatusWithoutEndOfHead", "HTTP/1.1 200 OK\r\nX-A: b\r\n", Outcome::Failed}),
     [](const auto& info) { return std::string(info.param.name); });
 
