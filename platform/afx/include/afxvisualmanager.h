@@ -9,8 +9,8 @@ public:
     CMFCVisualManager() = default;
     ~CMFCVisualManager() override = default;
 
-    // Remembers the manager class. The framework's own controls would take their look from
-    // it; the backends draw none of those, so no instance is ever made.
+    // Names the manager class that the framework's own controls would take their look from.
+    // The backends draw none of those, so the choice changes nothing.
     static void SetDefaultManager(CRuntimeClass* pRTI);
 };
 

@@ -19,7 +19,7 @@ TEST(ApplicationTitle, IsTheFileNameWithoutDirectoryAndExtension) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(tallyvane::gtk::ApplicationTitleFromCommand(c.command), c.title) << c.command;
+        EXPECT_EQ(tallyvane::afx::ApplicationTitleFromPath(c.command), c.title) << c.command;
     }
 }
 
