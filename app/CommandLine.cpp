@@ -51,7 +51,7 @@ Environment:
 Exit status:
   0  the dialog was closed, or the option's output was printed
   1  no display, the dialog could not be created, or the output failed
-  2  an unknown option or an argument
+  2  an unknown option, an argument, or a GTK option without its value
 )";
 
 std::string ProgramName(std::span<char* const> arguments) {

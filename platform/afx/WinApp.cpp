@@ -1,5 +1,5 @@
 // The application object: its name, the main window and the wait pointer's count. The entry
-// routine, which names the application, is in WinMain.cpp.
+// routine gives it its name when it has none (WinMain.cpp).
 #include <AfxBackend.h>
 #include <afxwin.h>
 

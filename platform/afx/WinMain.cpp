@@ -19,7 +19,8 @@ constexpr int kExitUsage = 2;
 std::span<char* const> g_arguments;
 bool g_modalFailed = false;
 
-// Messages name the program as it was started, as every GTK program's do.
+// Messages on stderr name the program as it was started, as command-line programs' do; the
+// title, for windows and boxes, is the executable's file name (AppTitle.h).
 std::string CommandName(int argc, char** argv) {
     const std::string command = argc > 0 && argv[0] ? argv[0] : "";
     return command.substr(command.rfind('/') + 1);

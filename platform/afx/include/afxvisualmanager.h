@@ -14,7 +14,7 @@ public:
     static void SetDefaultManager(CRuntimeClass* pRTI);
 };
 
-// The native look. On GTK the native look is the GTK theme, which the controls use anyway.
+// The native look: the backend's own, which its controls take anyway (GTK's theme on GTK).
 class CMFCVisualManagerWindows : public CMFCVisualManager {
     DECLARE_DYNCREATE(CMFCVisualManagerWindows)
 public:
