@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -52,7 +54,7 @@ Environment:
 Exit status:
   0  the dialog was closed, or the option's output was printed
   1  no display, the dialog could not be created, or the output failed
-  2  an unknown option or an argument
+  2  an unknown option, an argument, or a GTK option without its value
 )";
 
 std::string ProgramName(std::span<char* const> arguments) {
@@ -60,8 +62,16 @@ std::string ProgramName(std::span<char* const> arguments) {
     return std::string(command.substr(command.rfind('/') + 1));
 }
 
-// Everything written to stdout arrived (a full disk or a closed pipe is a failure).
-int Flushed() { return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitFailure; }
+// Everything written to stdout arrived; a full disk or a closed pipe is a failure, said in one
+// line, since what was to be printed did not arrive.
+int Flushed(const std::string& program) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kExitOk;
+    const int error = errno;
+    std::fprintf(stderr, "%s: cannot write the output: %s\n", program.c_str(),
+                 error ? std::strerror(error) : "write error");
+    return kExitFailure;
+}
 
 int PrintHelp(const std::string& program) {
     std::string text(kHelp);
@@ -70,10 +80,10 @@ int PrintHelp(const std::string& program) {
         at += program.size();
     }
     std::fputs(text.c_str(), stdout);
-    return Flushed();
+    return Flushed(program);
 }
 
-int PrintVersion() {
+int PrintVersion(const std::string& program) {
     // The version resource holds the number; the build writes it there from the project's.
     std::u16string_view name = u"Tallyvane";
     std::u16string_view version;
@@ -84,7 +94,7 @@ int PrintVersion() {
         }
     }
     std::printf("%s %s\n", ToUtf8(name).c_str(), ToUtf8(version).c_str());
-    return Flushed();
+    return Flushed(program);
 }
 
 // Which registry file the reads go to, named first: with values missing, they take over half
@@ -114,7 +124,7 @@ int PrintDocument(const std::string& program) {
         std::fprintf(stderr, "%s: the values could not be read\n", program.c_str());
         return kExitFailure;
     }
-    return Flushed();
+    return Flushed(program);
 }
 
 int UsageError(const std::string& program, const std::string& what) {
@@ -152,7 +162,7 @@ std::optional<int> RunCommandLine(std::span<char* const> arguments) {
         }
     }
     if (help) return PrintHelp(program);
-    if (version) return PrintVersion();
+    if (version) return PrintVersion(program);
     if (show) return PrintDocument(program);
     return std::nullopt;
 }

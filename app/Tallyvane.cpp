@@ -19,7 +19,7 @@ CTallyvaneApp theApp;
 
 BOOL CTallyvaneApp::InitApplication() {
     // Options are handled before any display is opened, so that they work without one.
-    const auto status = tallyvane::app::RunCommandLine({__argv, static_cast<std::size_t>(__argc)});
+    const auto status = tallyvane::app::RunCommandLine(tallyvane::afx::CommandArguments());
     if (!status) return CWinApp::InitApplication();
     m_commandLineStatus = *status;
     return FALSE;

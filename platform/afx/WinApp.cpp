@@ -1,5 +1,5 @@
-// The application object: its names, the main window and the wait pointer's count. The entry
-// routine, which names the application and opens the display, is the backend's.
+// The application object: its name, the main window and the wait pointer's count. The entry
+// routine gives it its name when it has none (WinMain.cpp).
 #include <AfxBackend.h>
 #include <afxwin.h>
 
@@ -7,16 +7,10 @@ namespace {
 CWinApp* g_app = nullptr;
 }
 
-int __argc = 0;
-char** __argv = nullptr;
-
-CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName), m_names(new Names) {
-    g_app = this;
-}
+CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName) { g_app = this; }
 
 CWinApp::~CWinApp() {
     if (g_app == this) g_app = nullptr;
-    delete m_names;
 }
 
 BOOL CWinApp::InitApplication() { return TRUE; }
@@ -26,16 +20,19 @@ BOOL CWinApp::InitInstance() {
     return TRUE;
 }
 
-void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey) {
-    // Only remembered: the application keeps no profile settings, so nothing is written.
-    m_names->registryKey = lpszRegistryKey ? lpszRegistryKey : u"";
-    m_pszRegistryKey = m_names->registryKey.c_str();
-    m_pszProfileName = m_pszAppName;
+void CWinApp::SetRegistryKey(LPCTSTR /*lpszRegistryKey*/) {
+    // Nothing reads profile settings here, so the key has nothing to place.
 }
 
 void CWinApp::OnHelp() {
     // The application ships no help file, so F1 has nothing to open.
 }
+
+void CWinApp::BeginWaitCursor() { DoWaitCursor(1); }
+
+void CWinApp::EndWaitCursor() { DoWaitCursor(-1); }
+
+void CWinApp::RestoreWaitCursor() { DoWaitCursor(0); }
 
 void CWinApp::DoWaitCursor(int nCode) {
     m_nWaitCursorCount += nCode;

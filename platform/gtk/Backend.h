@@ -53,11 +53,4 @@ using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 // Opens the display once per process; false when there is none.
 bool EnsureToolkit();
 
-// Whether a modal dialog could not be created (DoModal returned -1) in this process; the entry
-// routine reports it rather than ending as if the user had closed the dialog.
-bool ModalDialogFailed();
-
-// UTF-8 from the toolkit to UTF-16; the other direction is tallyvane::ToUtf8.
-std::u16string ToUtf16(std::string_view utf8);
-
 }  // namespace tallyvane::gtk

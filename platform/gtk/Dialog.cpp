@@ -1,19 +1,21 @@
-// Dialogs on GTK: windows made from their templates, run modally with the keyboard handling
-// of a dialog manager.
+// Dialogs on GTK: windows made from their templates, placed, and run modally; their keys go
+// to the dialog manager (AfxDialogManager.h).
 
 #include "Backend.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <AfxBackend.h>
+#include <AfxDialogManager.h>
+#include <AfxFramePlacement.h>
 #include <AfxResources.h>
 #include <stringapiset.h>
 
 #include "DialogClient.h"
 #include "DialogFont.h"
 #include "FrameExtents.h"
-#include "FramePlacement.h"
 #include "PushButton.h"
 
 using tallyvane::gtk::DialogFont;
@@ -82,12 +84,57 @@ bool CentreFrame(GtkWindow* window) {
 
     GtkRequisition size{};
     gtk_widget_get_preferred_size(GTK_WIDGET(window), nullptr, &size);
-    const tallyvane::gtk::FramePlacement placement = tallyvane::gtk::CentreFrameOn(
-        area, size, tallyvane::gtk::RequestFrameExtents(GTK_WIDGET(window)),
+    std::optional<tallyvane::afx::FrameWidths> frame;
+    if (const auto extents = tallyvane::gtk::RequestFrameExtents(GTK_WIDGET(window))) {
+        frame = tallyvane::afx::FrameWidths{extents->left, extents->right, extents->top,
+                                            extents->bottom};
+    }
+    const tallyvane::afx::FramePlacement placement = tallyvane::afx::CentreFrameOn(
+        {area.x, area.y, area.width, area.height}, {size.width, size.height}, frame,
         gtk_widget_get_scale_factor(GTK_WIDGET(window)));
-    gtk_window_set_gravity(window, placement.gravity);
+    gtk_window_set_gravity(window, placement.anchor == tallyvane::afx::FrameAnchor::Centre
+                                       ? GDK_GRAVITY_CENTER
+                                       : GDK_GRAVITY_NORTH_WEST);
     gtk_window_move(window, placement.x, placement.y);
     return true;
+}
+
+// A GDK key press as the dialog manager's key message.
+tallyvane::afx::KeyMessage KeyMessageOf(const GdkEventKey& event) {
+    const guint modifiers = event.state & gtk_accelerator_get_default_mod_mask();
+    tallyvane::afx::KeyMessage key{0};
+    key.shift = (modifiers & GDK_SHIFT_MASK) != 0;
+    key.control = (modifiers & GDK_CONTROL_MASK) != 0;
+    key.alt = (modifiers & GDK_MOD1_MASK) != 0;
+    key.otherModifier = (modifiers & ~(GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0;
+    switch (event.keyval) {
+        case GDK_KEY_Escape:
+            key.vk = VK_ESCAPE;
+            break;
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+        case GDK_KEY_ISO_Enter:
+            key.vk = VK_RETURN;
+            break;
+        case GDK_KEY_ISO_Left_Tab:
+            // Shift+Tab as X reports it, sometimes without the Shift state.
+            key.shift = true;
+            key.vk = VK_TAB;
+            break;
+        case GDK_KEY_Tab:
+        case GDK_KEY_KP_Tab:
+            key.vk = VK_TAB;
+            break;
+        case GDK_KEY_F1:
+            key.vk = VK_F1;
+            break;
+        case GDK_KEY_F4:
+            key.vk = VK_F4;
+            break;
+        default:
+            break;
+    }
+    return key;
 }
 
 }  // namespace
@@ -95,7 +142,7 @@ bool CentreFrame(GtkWindow* window) {
 // The running dialog: its window, built in steps from the template, and its modal loop.
 struct CDialog::Modal {
     Modal(CDialog* owner, const DialogTemplate& dialogTemplate)
-        : dialog(owner), tmpl(dialogTemplate) {}
+        : dialog(owner), tmpl(dialogTemplate), keys(dialogTemplate) {}
 
     CDialog* dialog;
     const DialogTemplate& tmpl;
@@ -104,16 +151,15 @@ struct CDialog::Modal {
     std::vector<GtkWidget*> controls{};  // template order
     GMainLoop* loop = nullptr;
     INT_PTR result = -1;
-    std::vector<GtkWidget*> tabStops{};  // template order
-    int defaultId = IDOK;
+    tallyvane::afx::DialogManager keys;
 
     // Template to window: the frame, its caption and kind, and the empty client area at the
     // size the dialog font gives. False when there is no dialog font.
     bool CreateWindow();
     // The controls at their template rectangles, in the dialog font.
     void AddControls();
-    // Esc, Enter and the default button, Tab order, F1; clicks, close requests and the
-    // window's end.
+    // Keys to the dialog manager, the default button; clicks, close requests and the window's
+    // end.
     void ConnectKeys();
     // Centres the frame (or places it where the template says) and shows it.
     void CentreAndShow();
@@ -125,7 +171,10 @@ struct CDialog::Modal {
     static void OnDestroy(GtkWidget*, gpointer data);
     static void OnRealize(GtkWidget* window, gpointer data);
     static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data);
-    void MoveFocus(bool backwards);
+    // The focused control, by template order.
+    std::optional<std::size_t> Focus() const;
+    // Whether a control can take the focus: shown and enabled.
+    bool CanFocus(std::size_t control) const;
 };
 
 bool CDialog::Modal::CreateWindow() {
@@ -177,17 +226,15 @@ void CDialog::Modal::AddControls() {
 
 void CDialog::Modal::ConnectKeys() {
     for (std::size_t i = 0; i < controls.size(); ++i) {
-        const DialogItem& item = tmpl.items[i];
         GtkWidget* control = controls[i];
         if (GTK_IS_BUTTON(control)) {
             g_signal_connect(control, "clicked", G_CALLBACK(OnClicked), dialog);
-            if ((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+            // Drawn as the default button; Enter reaches it through the dialog manager.
+            if ((tmpl.items[i].style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
                 gtk_widget_set_can_default(control, TRUE);
                 gtk_window_set_default(GTK_WINDOW(window), control);
-                defaultId = item.id;
             }
         }
-        if (item.style & WS_TABSTOP) tabStops.push_back(control);
     }
     g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), dialog);
     g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), dialog);
@@ -197,16 +244,19 @@ void CDialog::Modal::ConnectKeys() {
 void CDialog::Modal::CentreAndShow() {
     GtkWindow* gtkWindow = GTK_WINDOW(window);
     const bool owned = gtk_window_get_transient_for(gtkWindow) != nullptr;
-    const bool absolute = (tmpl.style & DS_ABSALIGN) || tmpl.x || tmpl.y;
-    if (!absolute || (tmpl.style & (DS_CENTER | DS_CENTERMOUSE))) {
-        const bool centred = !owned && !(tmpl.style & DS_CENTERMOUSE);
-        if (!centred || !CentreFrame(gtkWindow)) {
-            gtk_window_set_position(gtkWindow, (tmpl.style & DS_CENTERMOUSE) ? GTK_WIN_POS_MOUSE
-                                               : owned ? GTK_WIN_POS_CENTER_ON_PARENT
-                                                       : GTK_WIN_POS_CENTER);
-        }
-    } else {
-        gtk_window_move(gtkWindow, font.ToPixelsX(tmpl.x), font.ToPixelsY(tmpl.y));
+    switch (tallyvane::afx::PositionOf(tmpl, owned)) {
+        case tallyvane::afx::DialogPosition::CentreOnWorkArea:
+            if (!CentreFrame(gtkWindow)) gtk_window_set_position(gtkWindow, GTK_WIN_POS_CENTER);
+            break;
+        case tallyvane::afx::DialogPosition::CentreOnOwner:
+            gtk_window_set_position(gtkWindow, GTK_WIN_POS_CENTER_ON_PARENT);
+            break;
+        case tallyvane::afx::DialogPosition::AtPointer:
+            gtk_window_set_position(gtkWindow, GTK_WIN_POS_MOUSE);
+            break;
+        case tallyvane::afx::DialogPosition::AtTemplate:
+            gtk_window_move(gtkWindow, font.ToPixelsX(tmpl.x), font.ToPixelsY(tmpl.y));
+            break;
     }
     if (dialog->m_hWnd && (tmpl.style & WS_VISIBLE)) gtk_window_present(gtkWindow);
 }
@@ -251,83 +301,49 @@ void CDialog::Modal::OnRealize(GtkWidget* window, gpointer data) {
     gdk_window_set_functions(gdkWindow, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
 }
 
-void CDialog::Modal::MoveFocus(bool backwards) {
-    std::vector<GtkWidget*> usable;
-    for (GtkWidget* stop : tabStops) {
-        if (gtk_widget_is_visible(stop) && gtk_widget_is_sensitive(stop)) usable.push_back(stop);
+std::optional<std::size_t> CDialog::Modal::Focus() const {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (controls[i] == focus) return i;
     }
-    if (usable.empty()) return;
-    GtkWindow* gtkWindow = GTK_WINDOW(window);
-    std::size_t next = backwards ? usable.size() - 1 : 0;
-    GtkWidget* focus = gtk_window_get_focus(gtkWindow);
-    for (std::size_t i = 0; i < usable.size(); ++i) {
-        if (usable[i] == focus) {
-            next = backwards ? (i + usable.size() - 1) % usable.size() : (i + 1) % usable.size();
-        }
-    }
-    gtk_widget_grab_focus(usable[next]);
-    gtk_window_set_focus_visible(gtkWindow, TRUE);
+    return std::nullopt;
 }
 
-gboolean CDialog::Modal::OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data) {
+bool CDialog::Modal::CanFocus(std::size_t control) const {
+    // The control's own flag: before the window is shown no control counts as visible.
+    return gtk_widget_get_visible(controls[control]) && gtk_widget_is_sensitive(controls[control]);
+}
+
+gboolean CDialog::Modal::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* dialog = static_cast<CDialog*>(data);
-    const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
-    if (event->keyval == GDK_KEY_F4 && modifiers == GDK_MOD1_MASK) {
-        // Alt+F4 closes a dialog with or without a window menu: a close request, as Windows
-        // turns it into one.
-        dialog->SendMessage(WM_CLOSE);
-        return TRUE;
+    Modal* modal = dialog->m_modal;
+    if (!modal) return FALSE;
+    const auto outcome = modal->keys.IsDialogMessage(
+        *dialog, KeyMessageOf(*event), modal->Focus(),
+        [modal](std::size_t control) { return modal->CanFocus(control); });
+    // The command may have ended the dialog; the window is still there until DoModal returns.
+    if (outcome.moveFocus && dialog->m_modal) {
+        gtk_widget_grab_focus(modal->controls[*outcome.moveFocus]);
+        gtk_window_set_focus_visible(GTK_WINDOW(modal->window), TRUE);
     }
-    if (modifiers & ~GDK_SHIFT_MASK) return FALSE;
-    switch (event->keyval) {
-        case GDK_KEY_Escape:
-            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
-            return TRUE;
-        case GDK_KEY_Return:
-        case GDK_KEY_KP_Enter:
-        case GDK_KEY_ISO_Enter: {
-            // A focused push button takes Enter; otherwise the default button does.
-            GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
-            const int id = GTK_IS_BUTTON(focus) ? ControlId(focus) : dialog->m_modal->defaultId;
-            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED));
-            return TRUE;
-        }
-        case GDK_KEY_Tab:
-        case GDK_KEY_ISO_Left_Tab:
-        case GDK_KEY_KP_Tab:
-            dialog->m_modal->MoveFocus(event->keyval == GDK_KEY_ISO_Left_Tab ||
-                                       (modifiers & GDK_SHIFT_MASK));
-            return TRUE;
-        case GDK_KEY_F1:
-            if (modifiers) return FALSE;
-            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(ID_HELP, CN_COMMAND));
-            return TRUE;
-        default:
-            return FALSE;
-    }
+    return outcome.handled ? TRUE : FALSE;
 }
 
 CDialog::~CDialog() {
     if (GtkWidget* window = WidgetOf(m_hWnd)) gtk_widget_destroy(window);
 }
 
-namespace {
-bool g_modalFailed = false;
-}
-
-bool tallyvane::gtk::ModalDialogFailed() { return g_modalFailed; }
-
 INT_PTR CDialog::DoModal() {
     const DialogTemplate* tmpl = tallyvane::resources::FindDialog(m_nIDTemplate);
     if (!tmpl || m_modal || !tallyvane::gtk::EnsureToolkit()) {
-        g_modalFailed = true;
+        tallyvane::afx::ModalDialogFailed();
         tallyvane::afx::ClearMainWindow(this);
         return -1;
     }
     Modal modal(this, *tmpl);
     m_modal = &modal;
     if (!modal.CreateWindow()) {
-        g_modalFailed = true;
+        tallyvane::afx::ModalDialogFailed();
         m_modal = nullptr;
         tallyvane::afx::ClearMainWindow(this);
         return -1;
@@ -337,8 +353,10 @@ INT_PTR CDialog::DoModal() {
     CWnd::Impl::Attach(this, modal.window);
     gtk_widget_realize(modal.window);
 
-    if (SendMessage(WM_INITDIALOG) && !modal.tabStops.empty()) {
-        gtk_window_set_focus(GTK_WINDOW(modal.window), modal.tabStops.front());
+    if (SendMessage(WM_INITDIALOG)) {
+        const auto first = modal.keys.FirstFocus(
+            [&modal](std::size_t control) { return modal.CanFocus(control); });
+        if (first && m_hWnd) gtk_window_set_focus(GTK_WINDOW(modal.window), modal.controls[*first]);
     }
     if (m_hWnd) modal.CentreAndShow();
     modal.RunLoop();

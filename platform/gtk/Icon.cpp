@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include <AfxBackend.h>
 #include <AfxResources.h>
 
 HICON__::~HICON__() {
@@ -157,15 +158,6 @@ HICON CWinApp::LoadIcon(UINT nIDResource) const {
     return loaded.emplace(nIDResource, std::move(icon)).first->second.get();
 }
 
-int GetSystemMetrics(int nIndex) {
-    switch (nIndex) {
-        case SM_CXICON:
-        case SM_CYICON:
-            return kIconSize;
-        case SM_CXSMICON:
-        case SM_CYSMICON:
-            return kSmallIconSize;
-        default:
-            return 0;  // as the window manager answers for an index it does not know
-    }
+tallyvane::afx::SystemMetrics tallyvane::afx::BackendSystemMetrics() {
+    return {kIconSize, kIconSize, kSmallIconSize, kSmallIconSize};
 }

@@ -2,7 +2,7 @@
 // screen reader calls) is posted: it runs from the main loop once the action call has returned,
 // as a posted BN_CLICKED would. A handler that runs long or opens a modal box then runs outside
 // the accessibility bus's dispatch, which can go on answering, about the box too. Clicks by
-// pointer and keys are delivered at once, as before.
+// pointer and keys are delivered at once, as GTK emits them.
 #pragma once
 
 #include <gtk/gtk.h>

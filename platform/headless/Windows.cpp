@@ -19,20 +19,13 @@ BOOL DrawIcon(HDC, int, int, HICON) { return FALSE; }
 
 HICON CWinApp::LoadIcon(UINT) const { return nullptr; }
 
-int GetSystemMetrics(int nIndex) {
+namespace tallyvane::afx {
+
+SystemMetrics BackendSystemMetrics() {
     // Windows' sizes at 96 dpi.
-    switch (nIndex) {
-        case SM_CXICON:
-        case SM_CYICON:
-            return 32;
-        case SM_CXSMICON:
-        case SM_CYSMICON:
-            return 16;
-        default:
-            return 0;
-    }
+    return {32, 32, 16, 16};
 }
 
-namespace tallyvane::afx {
 void UpdateWaitPointer(bool, bool) {}
+
 }  // namespace tallyvane::afx

@@ -15,7 +15,8 @@ mkdir -m 700 "$tmp/runtime"
 
 run() { # ARGUMENTS...: status, stdout and stderr into $tmp
   status=0
-  env -u DISPLAY -u WAYLAND_DISPLAY -u GDK_BACKEND XDG_RUNTIME_DIR="$tmp/runtime" \
+  # GTK's messages in English, as the cases spell them.
+  env -u DISPLAY -u WAYLAND_DISPLAY -u GDK_BACKEND LC_ALL=C XDG_RUNTIME_DIR="$tmp/runtime" \
     timeout 30 "$TALLYVANE" "$@" >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
 }
 
@@ -55,6 +56,8 @@ done <<CASES
 --display=:$unused --version|0|version|-
 --class Other --name other --version|0|version|-
 --display :$unused|1|empty|Tallyvane: cannot open display: :$unused
+--display|2|empty|Tallyvane: Missing argument for --display
+--version --name|2|empty|Tallyvane: Missing argument for --name
 --frobnicate|2|empty|Tallyvane: unknown option '--frobnicate'
 -x --help|2|empty|Tallyvane: unknown option '-x'
 --show=yes|2|empty|Tallyvane: unknown option '--show=yes'
@@ -63,11 +66,15 @@ done <<CASES
 -- --help|2|empty|Tallyvane: unexpected argument '--help'
 CASES
 
-# Output that cannot be written is a failure, not a silent success.
+# Output that cannot be written is a failure, not a silent success: status 1 and one line.
 if [ -w /dev/full ]; then
-  status=0
-  env -u DISPLAY "$TALLYVANE" --help >/dev/full 2>/dev/null || status=$?
-  [ "$status" = 1 ] || fail "Tallyvane --help >/dev/full" "exit status $status, expected 1"
+  for option in --help --version; do
+    status=0
+    env -u DISPLAY LC_ALL=C "$TALLYVANE" "$option" >/dev/full 2>"$tmp/err" || status=$?
+    [ "$status" = 1 ] || fail "Tallyvane $option >/dev/full" "exit status $status, expected 1"
+    [ "$(cat "$tmp/err")" = "Tallyvane: cannot write the output: No space left on device" ] ||
+      fail "Tallyvane $option >/dev/full" "stderr was '$(cat "$tmp/err")'"
+  done
 fi
 
 [ "$failures" -eq 0 ] || exit 1

@@ -332,12 +332,21 @@ case $case_name in
     wait_exit
     [ "$(requests)" = 1 ] || fail "expected one request, got $(requests)"
     ;;
-  renamed_copy)
+  renamed_copy | lower_case_link)
+    # The box is captioned with the name of the program's own file: a copy's name, but through
+    # a link, as the package installs the lower-case command, the program's.
     start_server 200
-    cp "$TALLYVANE" "$tmp/Other"
-    start_app "$tmp/Other"
+    if [ "$case_name" = renamed_copy ]; then
+      cp "$TALLYVANE" "$tmp/Other"
+      start_app "$tmp/Other"
+      caption=Other
+    else
+      ln -s "$TALLYVANE" "$tmp/tallyvane"
+      start_app "$tmp/tallyvane"
+      caption=Tallyvane
+    fi
     press "$window" Return
-    close_box Other
+    close_box "$caption"
     [ "$(requests)" = 1 ] || fail "expected one request"
     ;;
   alt_f4 | wm_alt_f4)

@@ -4,5 +4,5 @@
 #include <afxshellmanager.h>
 #include <afxvisualmanager.h>
 
-// Releases the framework's global control-bar state (visual manager and the like).
+// Would release the framework's global control-bar state; the backends keep none.
 void ControlBarCleanUp();

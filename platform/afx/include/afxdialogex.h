@@ -1,5 +1,5 @@
 // The extended dialog. Its own additions (background colour or image) are unused by the
-// application, so on GTK it is the plain dialog with its own message map.
+// application, so it is the plain dialog with its own message map.
 #pragma once
 
 #include <afxwin.h>

@@ -9,12 +9,12 @@ public:
     CMFCVisualManager() = default;
     ~CMFCVisualManager() override = default;
 
-    // Remembers the manager class. The framework's own controls would take their look from
-    // it; the backends draw none of those, so no instance is ever made.
+    // Names the manager class that the framework's own controls would take their look from.
+    // The backends draw none of those, so the choice changes nothing.
     static void SetDefaultManager(CRuntimeClass* pRTI);
 };
 
-// The native look. On GTK the native look is the GTK theme, which the controls use anyway.
+// The native look: the backend's own, which its controls take anyway (GTK's theme on GTK).
 class CMFCVisualManagerWindows : public CMFCVisualManager {
     DECLARE_DYNCREATE(CMFCVisualManagerWindows)
 public:

@@ -3,6 +3,8 @@
 // (gtk/ for the tool); nothing of a toolkit shows here.
 #pragma once
 
+#include <span>
+
 #include <afxres.h>
 #include <tchar.h>
 #include <winuser.h>
@@ -14,11 +16,10 @@ class CCmdTarget;
 class CWnd;
 class CWinApp;
 
-// The runtime class of a class that can be created by name.
+// The runtime class of a class, as RUNTIME_CLASS names it. Nothing here creates objects from
+// it: the only use is naming the visual manager, which the backends do not draw with.
 struct CRuntimeClass {
     const char* m_lpszClassName;
-    CObject* (*m_pfnCreateObject)();
-    CObject* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
 };
 
 #define RUNTIME_CLASS(class_name) (class_name::GetThisClass())
@@ -26,19 +27,10 @@ struct CRuntimeClass {
 public:                               \
     static CRuntimeClass* GetThisClass();
 
-namespace tallyvane::afx {
-// The creator that IMPLEMENT_DYNCREATE gives a runtime class.
-template <class T>
-CObject* CreateObjectOf() {
-    return new T;
-}
-}  // namespace tallyvane::afx
-
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                \
-    CRuntimeClass* class_name::GetThisClass() {                                         \
-        static CRuntimeClass runtimeClass{#class_name,                                  \
-                                          &tallyvane::afx::CreateObjectOf<class_name>}; \
-        return &runtimeClass;                                                           \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name) \
+    CRuntimeClass* class_name::GetThisClass() {          \
+        static CRuntimeClass runtimeClass{#class_name};  \
+        return &runtimeClass;                            \
     }
 
 class CObject {
@@ -147,9 +139,6 @@ public:
     ~CWinApp() override;
 
     LPCTSTR m_pszAppName = nullptr;
-    LPCTSTR m_pszRegistryKey = nullptr;
-    LPCTSTR m_pszProfileName = nullptr;
-    LPCTSTR m_pszExeName = nullptr;
 
     // Called by the entry routine before the toolkit opens a display; FALSE ends the process
     // there with ExitInstance's status, without InitInstance.
@@ -163,22 +152,18 @@ public:
     // The wait pointer over the application's windows while the thread is busy and handles no
     // input. The calls nest; the last End gives the windows their own pointers back. A message
     // box shows the normal pointer; Restore brings the wait pointer back after one.
-    void BeginWaitCursor() { DoWaitCursor(1); }
-    void EndWaitCursor() { DoWaitCursor(-1); }
-    void RestoreWaitCursor() { DoWaitCursor(0); }
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    void RestoreWaitCursor();
     // 1 begins, -1 ends, 0 restores.
     virtual void DoWaitCursor(int nCode);
 
 protected:
-    // Profile settings would go below HKEY_CURRENT_USER\Software\<key>\<title>.
+    // Would place profile settings below HKEY_CURRENT_USER\Software\<key>\<title>. The
+    // application keeps no profile settings, so the key is not kept either.
     void SetRegistryKey(LPCTSTR lpszRegistryKey);
 
     int m_nWaitCursorCount = 0;
-
-private:
-    friend int AfxWinMain(int argc, char** argv);
-    struct Names;
-    Names* m_names = nullptr;
 };
 
 // The wait pointer for the object's lifetime, around work that keeps the thread busy.
@@ -201,14 +186,17 @@ CWnd* AfxGetMainWnd();
 // the main window when there is one.
 int AfxMessageBox(LPCWSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 
-// Starts the application: names it after argv[0], runs InitApplication and InitInstance, then
-// ExitInstance.
+// Runs the application: titles it after its executable's file when it has no name, takes the
+// toolkit's options out, runs InitApplication, opens the display, runs InitInstance and the
+// message loop, then ExitInstance, whose status it returns.
 int AfxWinMain(int argc, char** argv);
 
-// The process's arguments, as the C runtime keeps them on Windows (stdlib.h there). The entry
-// routine leaves only the application's own there: the toolkit's options are taken out first.
-extern int __argc;
-extern char** __argv;
+namespace tallyvane::afx {
+// The process's arguments as the entry routine leaves them (the C runtime's __argc and __argv
+// on Windows): the program name, then the application's own, the toolkit's options taken out.
+// Empty before AfxWinMain has run.
+std::span<char* const> CommandArguments();
+}  // namespace tallyvane::afx
 
 // ---- Windows -------------------------------------------------------------------------------
 

@@ -1,0 +1,49 @@
+#include "AppTitle.h"
+
+#include <cerrno>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "Utf16.h"
+
+namespace tallyvane::afx {
+
+std::string ApplicationTitleFromPath(std::string_view path) {
+    std::string_view name = path;
+    if (const auto slash = name.find_last_of('/'); slash != std::string_view::npos) {
+        name.remove_prefix(slash + 1);
+    }
+    // A leading dot starts a hidden file's name, not an extension.
+    if (const auto dot = name.find_last_of('.'); dot != std::string_view::npos && dot > 0) {
+        name = name.substr(0, dot);
+    }
+    return std::string(name);
+}
+
+namespace {
+
+// The executable's path as the kernel names it; empty when it cannot be read.
+std::string ExecutablePath() {
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+    path.resize(static_cast<std::size_t>(length));
+    // A file replaced or removed since the start keeps its name, with this mark after it.
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
+    return path;
+}
+
+}  // namespace
+
+const std::u16string& ModuleTitle() {
+    static const std::u16string title = [] {
+        std::string path = ExecutablePath();
+        if (path.empty()) path = program_invocation_short_name;
+        return ToUtf16(ApplicationTitleFromPath(path));
+    }();
+    return title;
+}
+
+}  // namespace tallyvane::afx

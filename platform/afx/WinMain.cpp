@@ -1,0 +1,73 @@
+// The process entry routine's run sequence, the same on every backend: the application named
+// after its executable, the toolkit's options taken out, InitApplication, the display opened,
+// InitInstance, the message loop while the main window lives, ExitInstance, the exit status.
+// The backend only starts its toolkit (AfxBackend.h).
+#include <cstdio>
+#include <string>
+
+#include <AfxBackend.h>
+#include <afxwin.h>
+#include <stringapiset.h>
+
+#include "AppTitle.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+std::span<char* const> g_arguments;
+bool g_modalFailed = false;
+
+// Messages on stderr name the program as it was started, as command-line programs' do; the
+// title, for windows and boxes, is the executable's file name (AppTitle.h).
+std::string CommandName(int argc, char** argv) {
+    const std::string command = argc > 0 && argv[0] ? argv[0] : "";
+    return command.substr(command.rfind('/') + 1);
+}
+
+}  // namespace
+
+namespace tallyvane::afx {
+void ModalDialogFailed() { g_modalFailed = true; }
+std::span<char* const> CommandArguments() { return g_arguments; }
+}  // namespace tallyvane::afx
+
+LPCTSTR AfxGetAppName() {
+    if (const CWinApp* app = AfxGetApp(); app && app->m_pszAppName) return app->m_pszAppName;
+    // Without an application object (a test program) the box is titled after the program.
+    return tallyvane::afx::ModuleTitle().c_str();
+}
+
+int AfxWinMain(int argc, char** argv) {
+    CWinApp* app = AfxGetApp();
+    if (!app) return kExitFailure;
+    if (!app->m_pszAppName) app->m_pszAppName = tallyvane::afx::ModuleTitle().c_str();
+    const std::string command = CommandName(argc, argv);
+
+    if (const auto malformed = tallyvane::afx::TakeToolkitOptions(
+            argc, argv, tallyvane::ToUtf8(tallyvane::afx::ModuleTitle()))) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", command.c_str(),
+                     malformed->c_str(), command.c_str());
+        return kExitUsage;
+    }
+    g_arguments = {argv, static_cast<std::size_t>(argc > 0 ? argc : 0)};
+    if (!app->InitApplication()) return app->ExitInstance();
+
+    if (const auto noDisplay = tallyvane::afx::OpenDisplay()) {
+        std::fprintf(stderr, "%s: %s\n", command.c_str(), noDisplay->c_str());
+        return kExitFailure;
+    }
+    if (app->InitInstance()) {
+        // The application's message loop; the tool's dialog runs its own, modally, within
+        // InitInstance.
+        while (app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd() && tallyvane::afx::PumpMessage()) {
+        }
+    }
+    const int status = app->ExitInstance();
+    if (g_modalFailed) {
+        std::fprintf(stderr, "%s: cannot create the dialog\n", command.c_str());
+        return kExitFailure;
+    }
+    return status;
+}

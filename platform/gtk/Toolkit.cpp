@@ -1,0 +1,59 @@
+// Starting GTK for the entry routine: its options, the display, one event at a time.
+#include "Backend.h"
+
+#include <memory>
+
+#include <pango/pangocairo.h>
+
+#include <AfxBackend.h>
+#include <stringapiset.h>
+
+namespace tallyvane::gtk {
+bool EnsureToolkit() {
+    static const bool opened = [] {
+        if (!gtk_init_check(nullptr, nullptr)) return false;
+        // Creating the font map starts Pango reading the font configuration on its own thread,
+        // while this one builds the window and loads the theme.
+        pango_cairo_font_map_get_default();
+        return true;
+    }();
+    return opened;
+}
+}  // namespace tallyvane::gtk
+
+namespace tallyvane::afx {
+
+std::optional<std::string> TakeToolkitOptions(int& argc, char**& argv, const std::string& title) {
+    // The program name becomes the windows' WM_CLASS, which the desktop entry matches.
+    g_set_prgname(title.c_str());
+    g_set_application_name(ToUtf8(AfxGetAppName()).c_str());
+    // GTK's own options (--display, --class…) as gtk_parse_args takes them, without opening the
+    // display; the rest are the application's. Parsed here rather than by gtk_parse_args, which
+    // only warns about a malformed option and leaves it for the application to call unknown.
+    std::unique_ptr<GOptionContext, decltype(&g_option_context_free)> context(
+        g_option_context_new(nullptr), &g_option_context_free);
+    g_option_context_set_ignore_unknown_options(context.get(), TRUE);
+    g_option_context_set_help_enabled(context.get(), FALSE);
+    g_option_context_set_main_group(context.get(), gtk_get_option_group(FALSE));
+    GError* error = nullptr;
+    if (!g_option_context_parse(context.get(), &argc, &argv, &error)) {
+        std::string reason = error ? error->message : "the toolkit's options are malformed";
+        if (error) g_error_free(error);
+        return reason;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> OpenDisplay() {
+    if (tallyvane::gtk::EnsureToolkit()) return std::nullopt;
+    const char* display = gdk_get_display_arg_name();
+    if (!display) display = g_getenv("DISPLAY");
+    return std::string("cannot open display: ") + (display ? display : "");
+}
+
+bool PumpMessage() {
+    gtk_main_iteration();
+    return true;
+}
+
+}  // namespace tallyvane::afx
