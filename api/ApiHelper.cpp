@@ -64,6 +64,7 @@ std::uint16_t CApiHelper::Post(std::string function, const nlohmann::json& docum
 
     const web::uri target(
         utility::conversions::to_string_t(tallyvane::api::ApiBaseUrl() + std::move(function)));
+    tallyvane::api::HttpsExchangeStage::SizeLibraryPool();
     web::http::client::http_client client(target);
     // The exchange is made by a stage of ours, ahead of the library's own network stage: bounded
     // in bytes and time, interim answers skipped, the proxy that the environment or the desktop

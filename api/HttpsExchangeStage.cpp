@@ -1,5 +1,11 @@
 #include "HttpsExchangeStage.h"
 
+#include <cstddef>
+#include <mutex>
+#include <stdexcept>
+
+#include <pplx/threadpool.h>
+
 #include "HttpsExchange.h"
 #include "ProxyChoice.h"
 
@@ -21,7 +27,20 @@ web::http::http_response Carry(const web::http::http_request& request,
     return response;
 }
 
+constexpr std::size_t kPoolThreads = 2;
+
 }  // namespace
+
+void HttpsExchangeStage::SizeLibraryPool() {
+    static std::once_flag sized;
+    std::call_once(sized, [] {
+        try {
+            crossplat::threadpool::initialize_with_threads(kPoolThreads);
+        } catch (const std::runtime_error&) {
+            // The pool was started before; it serves as it is.
+        }
+    });
+}
 
 pplx::task<web::http::http_response> HttpsExchangeStage::propagate(
     web::http::http_request request) {
