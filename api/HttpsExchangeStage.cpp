@@ -15,7 +15,8 @@ namespace {
 web::http::http_response Carry(const web::http::http_request& request,
                                std::chrono::milliseconds stepTimeout) {
     const web::uri target = request.absolute_uri();
-    ExchangePlan plan{DestinationOf(target), std::nullopt, RequestHead(request), stepTimeout};
+    ExchangePlan plan{DestinationOf(target), std::nullopt, {}, stepTimeout};
+    plan.request = RequestHead(request, plan.destination);
     plan.proxy = ProxyRouteFor(utility::conversions::to_utf8string(target.to_string()),
                                plan.destination.host, plan.destination.port);
     const AnswerHead head = ExchangeOverHttps(plan);

@@ -44,7 +44,7 @@ Destination DestinationOf(const web::uri& target) {
     return destination;
 }
 
-std::string RequestHead(const web::http::http_request& request) {
+std::string RequestHead(const web::http::http_request& request, const Destination& destination) {
     if (request.body()) throw web::http::http_exception("requests with a body are not sent");
     const web::uri target = request.absolute_uri();
     std::string resource = to_utf8string(target.resource().to_string());
@@ -53,7 +53,7 @@ std::string RequestHead(const web::http::http_request& request) {
     std::string head = Checked(to_utf8string(request.method()));
     head.append(" ").append(Checked(resource)).append(" HTTP/1.1").append(kLineEnd);
     if (!request.headers().has(web::http::header_names::host)) {
-        head.append("Host: ").append(Checked(DestinationOf(target).authority)).append(kLineEnd);
+        head.append("Host: ").append(Checked(destination.authority)).append(kLineEnd);
     }
     for (const auto& [name, value] : request.headers()) {
         head.append(Checked(to_utf8string(name)))

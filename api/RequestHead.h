@@ -23,11 +23,12 @@ struct Destination {
 Destination DestinationOf(const web::uri& target);
 
 // The request as it goes on the wire, for a request without a body: the request line with the
-// path of its absolute URI, "Host: <authority>", then the request's own headers in the order of
-// its header collection written "name:value", "Content-Length: 0" for POST and PUT, and
-// "Connection: Keep-Alive". Throws web::http::http_exception for a request with a body, or a
-// method, header name or value that holds a byte that would end its line.
-std::string RequestHead(const web::http::http_request& request);
+// path of its absolute URI, "Host: <authority>" of its destination (DestinationOf that URI), then
+// the request's own headers in the order of its header collection written "name:value",
+// "Content-Length: 0" for POST and PUT, and "Connection: Keep-Alive". Throws
+// web::http::http_exception for a request with a body, or a method, header name or value that holds
+// a byte that would end its line.
+std::string RequestHead(const web::http::http_request& request, const Destination& destination);
 
 // "CONNECT host:port HTTP/1.1" for the destination, with Host, Proxy-Connection and, with
 // credentials, Basic Proxy-Authorization.
