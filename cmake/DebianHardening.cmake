@@ -27,6 +27,8 @@ tallyvane_buildflags(CXXFLAGS cxxflags)
 tallyvane_buildflags(LDFLAGS ldflags)
 # Of the compiler flags, those that harden; -g, -O2 and -ffile-prefix-map are not hardening.
 list(FILTER cxxflags INCLUDE REGEX "^-(fstack-|fcf-protection|Wformat|Werror=format)")
+# Of the linker flags, the -z ones (relro, now).
+list(FILTER ldflags INCLUDE REGEX "^-Wl,-z,")
 list(JOIN cppflags " " cppflags)
 list(JOIN cxxflags " " cxxflags)
 list(JOIN ldflags " " ldflags)

@@ -21,8 +21,6 @@ class PrefixSearch {
 public:
     explicit PrefixSearch(std::u16string_view key);
 
-    std::u16string_view Key() const { return m_key; }
-
     // The user.reg, by its real path, of the candidate whose sections of the key were written
     // last (on a tie, the one found first); nothing when no candidate holds the key.
     // Candidates that are not readable regular files, and anything whose real path lies in

@@ -38,11 +38,9 @@ ProductRegistry FindProductRegistry() {
         chosen.found = true;
         chosen.registry.file = *std::move(found);
     } else {
-        // Wine's default prefix, watched along with the places searched.
-        const CurrentUserRegistry fallback = WineCurrentUserRegistry();
-        chosen.registry.file = fallback.file;
-        chosen.registry.folders.insert(chosen.registry.folders.end(), fallback.folders.begin(),
-                                       fallback.folders.end());
+        // Wine's default prefix; its own folder is watched by RegNotifyChangeKeyValue, beside the
+        // places searched.
+        chosen.registry.file = WineCurrentUserRegistry().file;
     }
     return chosen;
 }

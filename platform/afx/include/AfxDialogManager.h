@@ -36,10 +36,6 @@ public:
 
     explicit DialogManager(const resources::DialogTemplate& dialogTemplate);
 
-    // The ID Enter sends when no push button has the focus: the default push button's, IDOK
-    // when the template has none.
-    int DefaultId() const { return m_defaultId; }
-
     // The control that takes the focus when the dialog opens: the first tab stop that can.
     std::optional<std::size_t> FirstFocus(const CanFocus& canFocus) const;
 
@@ -54,6 +50,8 @@ private:
                                            const CanFocus& canFocus) const;
 
     const resources::DialogTemplate& m_template;
+    // What Enter sends when no push button has the focus: the default push button's ID, IDOK
+    // when the template has none.
     int m_defaultId = IDOK;
 };
 
