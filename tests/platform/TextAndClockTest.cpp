@@ -70,7 +70,7 @@ TEST(MultiByteToWideChar, ReplacesEachMaximalIllFormedSubpart) {
     struct Case {
         const char* name;
         std::string_view in;
-        std::u16string_view out;
+        std::u16string out;
     };
     const Case cases[] = {
         {"ASCII", "A-1234", u"A-1234"},
@@ -78,7 +78,7 @@ TEST(MultiByteToWideChar, ReplacesEachMaximalIllFormedSubpart) {
         {"the edges of each length", "\x7f\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf4\x8f\xbf\xbf",
          u"\u007f\u07ff\u0800\uffff\U0010FFFF"},
         {"outside the BMP: a surrogate pair", "a\xf0\x9f\x93\x8b", u"a\U0001F4CB"},
-        {"an embedded zero", std::string_view("a\0b", 3), std::u16string_view(u"a\0b", 3)},
+        {"an embedded zero", std::string_view("a\0b", 3), std::u16string(u"a\0b", 3)},
         {"a byte that is never UTF-8",
          "a\xff"
          "b",
@@ -103,7 +103,7 @@ TEST(MultiByteToWideChar, ReplacesEachMaximalIllFormedSubpart) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ToUtf16(c.in), c.out) << c.name;
-        const bool wellFormed = c.out.find(u'\uFFFD') == std::u16string_view::npos;
+        const bool wellFormed = c.out.find(u'\uFFFD') == std::u16string::npos;
         const int strict = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, c.in.data(),
                                                static_cast<int>(c.in.size()), nullptr, 0);
         EXPECT_EQ(strict, wellFormed ? static_cast<int>(c.out.size()) : 0) << c.name;
