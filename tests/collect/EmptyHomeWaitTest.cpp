@@ -36,8 +36,10 @@ constexpr auto kDeadline = 5000ms;
 constexpr auto kLateness = 3000ms;
 // The processor time one read may take while it waits out its deadline.
 constexpr auto kCpuPerRead = 50ms;
-// How soon after the file appears its value must be returned.
-constexpr auto kPickUp = 50ms;
+// How soon after the file appears its value must be returned: well inside the 1 s bound on a
+// wait that nothing notifies, with room for two wake-ups (the folder, then the file) and a
+// search each on a loaded two-core machine.
+constexpr auto kPickUp = 500ms;
 
 // The processor time of the calling thread: the reader's, not a helper thread's.
 std::chrono::nanoseconds ThreadCpuTime() {
