@@ -34,8 +34,15 @@ constexpr LPCWSTR kNames[] = {u"Account",  u"AccountName", u"SubscriptionType", 
 constexpr auto kDeadline = 5000ms;
 // How late a reader may return on a loaded two-core machine.
 constexpr auto kLateness = 3000ms;
-// The processor time one read may take while it waits out its deadline.
+// The processor time one read may take while it waits out its deadline: a twentieth of a
+// second per 5 s. A sanitizer multiplies the cost of each wake's search (the address
+// sanitizer's run unwinds every allocation fully), so there the bound only tells sleeping on a
+// notification from retrying or polling.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr auto kCpuPerRead = 500ms;
+#else
 constexpr auto kCpuPerRead = 50ms;
+#endif
 // How soon after the file appears its value must be returned: well inside the 1 s bound on a
 // wait that nothing notifies, with room for two wake-ups (the folder, then the file) and a
 // search each on a loaded two-core machine.
