@@ -39,8 +39,8 @@ public:
         std::printf("\n%s, fastest repetitions: %.3f ms / %.3f ms = %.2fx real", what,
                     m->second.real, b->second.real, m->second.real / b->second.real);
         if (!realOnly) {
-            std::printf(", %.3f ms / %.3f ms = %.2fx processor time", m->second.cpu,
-                        b->second.cpu, m->second.cpu / b->second.cpu);
+            std::printf(", %.3f ms / %.3f ms = %.2fx processor time", m->second.cpu, b->second.cpu,
+                        m->second.cpu / b->second.cpu);
         }
         std::printf(" (target <= %gx)\n", target);
     }

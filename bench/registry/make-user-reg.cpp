@@ -37,7 +37,8 @@ void AddKey(UserRegText& text, unsigned i) {
     for (std::size_t b = 0; b < blob.size(); ++b) blob[b] = static_cast<BYTE>(i * 7 + b);
     text.Section(Ascii(key), 1700000000 + i)
         .String(u"", u"C:\\windows\\system32\\ole32.dll")
-        .String(u"DisplayName", i % 5 ? u"Application \"quoted\" name" : u"\u5c71\u7530 \u30a2\u30d7\u30ea")
+        .String(u"DisplayName",
+                i % 5 ? u"Application \"quoted\" name" : u"\u5c71\u7530 \u30a2\u30d7\u30ea")
         .ExpandString(u"Path", u"%SystemRoot%\\system32;%ProgramFiles%\\App")
         .MultiString(u"Dependencies", std::u16string_view(u"first\0second\0third\0", 19))
         .Dword(u"Flags", i)

@@ -64,8 +64,8 @@ std::atomic<std::size_t> g_filesRead{0};
 
 // Reads the file afresh for the key's values. Anything that is not a readable regular file is
 // Missing, except a permission refusal (Denied); a file beyond the size bound is TooLarge.
-FileStatus ReadKeyValues(const std::string& path, std::u16string_view key,
-                         std::u16string foldedKey, KnownFile& known, bool& settled) {
+FileStatus ReadKeyValues(const std::string& path, std::u16string_view key, std::u16string foldedKey,
+                         KnownFile& known, bool& settled) {
     const std::int64_t readingBegan = Now();
     // O_NONBLOCK: a FIFO in the file's place must not block the open.
     const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

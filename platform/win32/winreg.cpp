@@ -38,9 +38,8 @@ LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags
     if (!subKey.empty() && subKey.front() == u'\\') return ERROR_BAD_PATHNAME;
 
     try {
-        const UserRegLookup found =
-            LookUpUserRegValue(tallyvane::LocateCurrentUserRegistry().file, subKey,
-                               TextOrEmpty(lpValue));
+        const UserRegLookup found = LookUpUserRegValue(tallyvane::LocateCurrentUserRegistry().file,
+                                                       subKey, TextOrEmpty(lpValue));
         switch (found.status) {
             case FileStatus::Read:
                 break;

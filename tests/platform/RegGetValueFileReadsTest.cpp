@@ -30,9 +30,8 @@ using tallyvane::testing::kLicenseKey;
 using tallyvane::testing::UserRegText;
 using tallyvane::testing::WinePrefix;
 
-constexpr std::u16string_view kNames[] = {u"Account",  u"AccountName", u"SubscriptionType",
-                                          u"Tech",     u"TechInfo",    u"Term",
-                                          u"TimeStamp"};
+constexpr std::u16string_view kNames[] = {u"Account",  u"AccountName", u"SubscriptionType", u"Tech",
+                                          u"TechInfo", u"Term",        u"TimeStamp"};
 
 // What RegGetValueW delivers, as a stored value: its type and bytes; nothing on failure.
 std::optional<StoredValue> Get(std::u16string_view name) {
@@ -173,7 +172,8 @@ TEST(RegGetValueFileReads, EveryChangeIsSeenByTheNextCall) {
         text.Section(kLicenseKey).String(u"Account", u"OLD-1234");
         prefix.WriteUserReg(text);
         if (c.settledFirst) WaitUntilSettled(prefix.UserRegPath());
-        ASSERT_EQ(Get(u"Account"), FindUserRegValueLineByLine(text.Text(), kLicenseKey, u"Account"));
+        ASSERT_EQ(Get(u"Account"),
+                  FindUserRegValueLineByLine(text.Text(), kLicenseKey, u"Account"));
         Rewrite(prefix.UserRegPath(), c.writer);
         UserRegText changed;
         changed.Section(kLicenseKey).String(u"Account", u"NEW-5678");
