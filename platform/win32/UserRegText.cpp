@@ -38,9 +38,8 @@ void AppendUtf8(std::string_view text, std::u16string& out) {
     // No more units than bytes: each byte ends at most one unit, four bytes two.
     const std::size_t old = out.size();
     out.resize(old + text.size());
-    const int units =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                            out.data() + old, static_cast<int>(text.size()));
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                          out.data() + old, static_cast<int>(text.size()));
     out.resize(old + static_cast<std::size_t>(units));
 }
 
