@@ -34,7 +34,8 @@ void AddKey(UserRegText& text, unsigned i) {
     char key[160];
     std::snprintf(key, sizeof key, kTrees[i % std::size(kTrees)].data(), i);
     std::vector<BYTE> blob(96 + i % 48);
-    for (std::size_t b = 0; b < blob.size(); ++b) blob[b] = static_cast<BYTE>(i * 7 + b);
+    for (std::size_t b = 0; b < blob.size(); ++b)
+        blob[b] = static_cast<BYTE>(std::size_t{i} * 7 + b);
     text.Section(Ascii(key), 1700000000 + i)
         .String(u"", u"C:\\windows\\system32\\ole32.dll")
         .String(u"DisplayName",

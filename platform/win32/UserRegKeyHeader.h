@@ -51,13 +51,11 @@ public:
                 if (c != '\\' && static_cast<unsigned char>(c) < 0x80 && !m_secondOfPair[same]) {
                     return false;
                 }
-            } else if (n == raw.size()) {
-                return false;
-            } else if (raw[n] == ']') {
+            } else if (n < raw.size() && raw[n] == ']') {
                 pos += n + 1;
                 return true;
-            } else if (raw[n] != '\\') {
-                return false;
+            } else if (n == raw.size() || raw[n] != '\\') {
+                return false;  // no ']' on the line, or a longer name
             }
         }
         return EscapedTextEquals(line, pos, ']', m_key, true);

@@ -188,6 +188,7 @@ TEST(RegGetValueFileReads, ConcurrentReadersSeeOneFileOrTheOther) {
     prefix.WriteLicenseValues({{u"Account", u"OLD-1234"}});
     const auto old = Get(u"Account");
     std::vector<std::thread> readers;
+    readers.reserve(4);
     std::atomic<int> odd{0};
     for (int t = 0; t < 4; ++t) {
         readers.emplace_back([&] {
