@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include <PageAlignedBuffer.h>
 #include <ProductRegistry.h>
 #include <sys/types.h>
 
@@ -72,7 +73,7 @@ private:
     std::map<std::string, GameFile> m_games;
     std::vector<std::string> m_folders;
     std::vector<Unreadable> m_unreadable;
-    std::vector<char> m_buffer;
+    registry::PageAlignedBuffer m_buffer;
     std::size_t m_filesRead = 0;
 };
 
