@@ -1,6 +1,4 @@
-// The installed port, the windows by handle, and what the port's events do to them.
-#include <map>
-
+// Installing the port, and what the port's events do to the windows they name.
 #include "PortState.h"
 
 namespace tallyvane::afx {
@@ -16,36 +14,11 @@ public:
     bool Paint(HWND window, HDC dc) override;
 };
 
-namespace {
-
-Port* g_port = nullptr;
-
-std::map<HWND, CWnd*>& Windows() {
-    static std::map<HWND, CWnd*> windows;
-    return windows;
-}
-
-}  // namespace
-
 void UsePort(Port& port) {
     static WindowEvents events;
-    if (g_port == &port) return;
-    g_port = &port;
+    if (InstalledPort() == &port) return;
+    SetInstalledPort(port);
     port.Connect(events);
-}
-
-Port* InstalledPort() { return g_port; }
-
-void AttachWindow(CWnd* wnd, HWND hWnd) {
-    wnd->m_hWnd = hWnd;
-    if (hWnd) Windows()[hWnd] = wnd;
-}
-
-void DetachWindow(HWND hWnd) { Windows().erase(hWnd); }
-
-CWnd* WindowFromHandle(HWND hWnd) {
-    const auto found = Windows().find(hWnd);
-    return found == Windows().end() ? nullptr : found->second;
 }
 
 bool WindowEvents::Key(HWND dialog, const KeyMessage& key) {

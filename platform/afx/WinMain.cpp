@@ -18,7 +18,6 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 std::span<char* const> g_arguments;
-bool g_modalFailed = false;
 
 // Messages on stderr name the program as it was started, as command-line programs' do; the
 // title, for windows and boxes, is the executable's file name (AppTitle.h).
@@ -30,7 +29,6 @@ std::string CommandName(int argc, char** argv) {
 }  // namespace
 
 namespace tallyvane::afx {
-void ModalDialogFailed() { g_modalFailed = true; }
 std::span<char* const> CommandArguments() { return g_arguments; }
 }  // namespace tallyvane::afx
 
@@ -71,7 +69,7 @@ int AfxWinMain(int argc, char** argv, tallyvane::afx::Port& port) {
         while (app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd() && port.WaitEvent()) {}
     }
     const int status = app->ExitInstance();
-    if (g_modalFailed) {
+    if (tallyvane::afx::ModalDialogHasFailed()) {
         std::fprintf(stderr, "%s: cannot create the dialog\n", command.c_str());
         return kExitFailure;
     }
