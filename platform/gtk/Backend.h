@@ -43,6 +43,11 @@ using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 // Opens the display once per process; false when there is none.
 bool EnsureToolkit();
 
+// Once per process, when the loop is next idle: loads what a message box needs (its icons at
+// the box's size, with the icon theme and the image loader, and its style and text measured)
+// so that the first box opens without that wait. MessageBox.cpp.
+void PrepareMessageBox();
+
 // The framework's port on GTK 3: mechanism only. Each group of its calls is defined in the
 // file named after it.
 class GtkPort final : public afx::Port {

@@ -60,6 +60,8 @@ void GtkPort::PlaceWindow(HWND hWnd, const afx::WindowPlacement& placement) {
 void GtkPort::ShowWindow(HWND hWnd) {
     gtk_widget_realize(WidgetOf(hWnd));
     gtk_window_present(GTK_WINDOW(WidgetOf(hWnd)));
+    // A shown dialog's Run ends in a box: what the box needs is loaded before it is asked for.
+    PrepareMessageBox();
 }
 
 }  // namespace tallyvane::gtk
