@@ -13,6 +13,7 @@
 #include "UserReg.h"
 #include "UserRegKeyProbe.h"
 #include "UserRegLineByLine.h"
+#include "UserRegScanner.h"
 #include "UserRegText.h"
 
 namespace {
@@ -70,6 +71,27 @@ void CheckKeyProbe(std::string_view file, std::u16string_view key, std::size_t p
     }
 }
 
+// Fed in pieces of whole lines, as a file is read, the scanner finds what it finds in the
+// whole file: every value of the key and the key's write time.
+void CheckPieces(std::string_view file, std::u16string_view key, std::size_t linesPerPiece) {
+    while (!key.empty() && key.back() == u'\\') key.remove_suffix(1);
+    UserRegScanner whole(key);
+    whole.Feed(file);
+    UserRegScanner pieces(key);
+    std::size_t start = 0;
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < file.size(); ++at) {
+        if (file[at] == '\n' && ++lines % linesPerPiece == 0) {
+            pieces.Feed(file.substr(start, at + 1 - start));
+            start = at + 1;
+        }
+    }
+    if (start < file.size()) pieces.Feed(file.substr(start));
+    Check(pieces.Accepted() == whole.Accepted());
+    Check(pieces.KeyWriteTime() == whole.KeyWriteTime());
+    Check(pieces.TakeValues() == whole.TakeValues());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -87,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A key with a value in it is a key that the file holds.
     if (value) Check(FindUserRegKeyWriteTime(file, key).has_value());
     CheckKeyProbe(file, key, 1 + size % 61);
+    CheckPieces(file, key, 1 + size % 5);
 
     // The reader's own lookup, whatever the input names.
     const auto license =

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include <PageAlignedBuffer.h>
 #include <sys/types.h>
 
 #include "WinePrefixPlaces.h"
@@ -62,7 +63,7 @@ private:
     std::map<std::string, ProbedFile> m_probed;
     std::map<std::string, GameFile> m_games;
     std::vector<std::string> m_folders;
-    std::vector<char> m_buffer;
+    registry::PageAlignedBuffer m_buffer;
     std::size_t m_filesRead = 0;
 };
 

@@ -29,17 +29,20 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // One line: the case's fastest time over the baseline's, against the target.
+    // One line: the case's fastest time over the baseline's, against the target. A baseline
+    // that runs in another process (`realOnly`) has no processor time of this one to compare.
     void PrintRatio(const std::string& measured, const std::string& baseline, const char* what,
-                    double target) const {
+                    double target, bool realOnly = false) const {
         const auto m = m_fastest.find(measured);
         const auto b = m_fastest.find(baseline);
         if (m == m_fastest.end() || b == m_fastest.end()) return;
-        std::printf(
-            "\n%s, fastest repetitions: %.3f ms / %.3f ms = %.2fx real, "
-            "%.3f ms / %.3f ms = %.2fx processor time (target <= %gx)\n",
-            what, m->second.real, b->second.real, m->second.real / b->second.real, m->second.cpu,
-            b->second.cpu, m->second.cpu / b->second.cpu, target);
+        std::printf("\n%s, fastest repetitions: %.3f ms / %.3f ms = %.2fx real", what,
+                    m->second.real, b->second.real, m->second.real / b->second.real);
+        if (!realOnly) {
+            std::printf(", %.3f ms / %.3f ms = %.2fx processor time", m->second.cpu, b->second.cpu,
+                        m->second.cpu / b->second.cpu);
+        }
+        std::printf(" (target <= %gx)\n", target);
     }
 
 private:

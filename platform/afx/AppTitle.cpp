@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "Utf16.h"
+#include <stringapiset.h>
 
 namespace tallyvane::afx {
 
@@ -35,13 +35,31 @@ std::string ExecutablePath() {
     return path;
 }
 
+// The title's bytes, from the executable's file name.
+const std::string& ModuleTitleBytes() {
+    static const std::string title = [] {
+        std::string path = ExecutablePath();
+        if (path.empty()) path = program_invocation_short_name;
+        return ApplicationTitleFromPath(path);
+    }();
+    return title;
+}
+
 }  // namespace
 
 const std::u16string& ModuleTitle() {
-    static const std::u16string title = [] {
-        std::string path = ExecutablePath();
-        if (path.empty()) path = program_invocation_short_name;
-        return ToUtf16(ApplicationTitleFromPath(path));
+    static const std::u16string title = ToUtf16(ModuleTitleBytes());
+    return title;
+}
+
+const std::string& ModuleTitleUtf8() {
+    static const std::string title = [] {
+        const std::string& bytes = ModuleTitleBytes();
+        const bool wellFormed =
+            bytes.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                                                 static_cast<int>(bytes.size()), nullptr, 0) > 0;
+        // Only a name that is not UTF-8 goes through its UTF-16 form, where U+FFFD stands in.
+        return wellFormed ? bytes : ToUtf8(ModuleTitle());
     }();
     return title;
 }

@@ -45,8 +45,8 @@ int AfxWinMain(int argc, char** argv) {
     if (!app->m_pszAppName) app->m_pszAppName = tallyvane::afx::ModuleTitle().c_str();
     const std::string command = CommandName(argc, argv);
 
-    if (const auto malformed = tallyvane::afx::TakeToolkitOptions(
-            argc, argv, tallyvane::ToUtf8(tallyvane::afx::ModuleTitle()))) {
+    if (const auto malformed =
+            tallyvane::afx::TakeToolkitOptions(argc, argv, tallyvane::afx::ModuleTitleUtf8())) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", command.c_str(),
                      malformed->c_str(), command.c_str());
         return kExitUsage;

@@ -32,32 +32,26 @@ std::vector<BYTE> Utf16LeBytes(std::u16string_view units) {
     return bytes;
 }
 
-namespace {
-
-// Line by line within the wanted key, from header to header outside it.
-void SkipToHeaders(UserRegScanner& scanner, std::string_view file) {
-    std::optional<std::size_t> pos = scanner.Start();
-    if (!pos) return;
-    while (*pos < file.size()) {
-        *pos = scanner.InKey() ? scanner.ScanLine(*pos) : scanner.FindNextHeader(*pos);
-    }
-}
-
-}  // namespace
-
 std::optional<StoredValue> FindUserRegValue(std::string_view file, std::u16string_view key,
                                             std::u16string_view valueName) {
+    UserRegKeyValues values = FindUserRegKeyValues(file, key);
+    const auto found = values.find(FoldName(valueName));
+    if (found == values.end()) return std::nullopt;
+    return std::move(found->second);
+}
+
+UserRegKeyValues FindUserRegKeyValues(std::string_view file, std::u16string_view key) {
     while (!key.empty() && key.back() == u'\\') key.remove_suffix(1);
-    UserRegScanner scanner(file, key, valueName);
-    SkipToHeaders(scanner, file);
-    return scanner.TakeResult();
+    UserRegScanner scanner(key);
+    scanner.Feed(file);
+    return scanner.TakeValues();
 }
 
 std::optional<std::uint64_t> FindUserRegKeyWriteTime(std::string_view file,
                                                      std::u16string_view key) {
     while (!key.empty() && key.back() == u'\\') key.remove_suffix(1);
-    UserRegScanner scanner(file, key, u"");
-    SkipToHeaders(scanner, file);
+    UserRegScanner scanner(key);
+    scanner.Feed(file);
     return scanner.KeyWriteTime();
 }
 

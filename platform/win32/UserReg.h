@@ -5,7 +5,10 @@
 #include <minwindef.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +21,9 @@ struct StoredValue {
     bool operator==(const StoredValue&) const = default;
 };
 
+// The values of one key, by their names folded as names compare (FoldName).
+using UserRegKeyValues = std::map<std::u16string, StoredValue, std::less<>>;
+
 // UTF-16 code units as the registry keeps them: two bytes each, the low byte first.
 std::vector<BYTE> Utf16LeBytes(std::u16string_view units);
 
@@ -27,6 +33,9 @@ std::vector<BYTE> Utf16LeBytes(std::u16string_view units);
 // Only the sections of `key` are decoded; the rest of the file is skipped by line starts.
 std::optional<StoredValue> FindUserRegValue(std::string_view file, std::u16string_view key,
                                             std::u16string_view valueName);
+
+// Every value of `key`, as FindUserRegValue finds each; none when the file is rejected.
+UserRegKeyValues FindUserRegKeyValues(std::string_view file, std::u16string_view key);
 
 // Whether the file holds `key` (a section of its own, not only sections of its subkeys), and
 // if so the latest write time that its section headers carry: `[name] seconds` since 1970,

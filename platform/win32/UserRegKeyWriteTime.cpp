@@ -8,6 +8,7 @@
 
 #include "UserReg.h"
 #include "UserRegKeyProbe.h"
+#include "UserRegScanner.h"
 
 namespace tallyvane::registry {
 
@@ -19,7 +20,7 @@ constexpr std::size_t kReadPiece = std::size_t{256} * 1024;
 }  // namespace
 
 UserRegKeyReading ReadUserRegKeyWriteTime(const std::string& path, std::u16string_view key,
-                                          std::vector<char>& scratch) {
+                                          PageAlignedBuffer& scratch) {
     UserRegKeyReading reading;
     // O_NONBLOCK: a FIFO swapped in after the caller's check must not block the open.
     const FileDescriptor fd(
@@ -29,16 +30,16 @@ UserRegKeyReading ReadUserRegKeyWriteTime(const std::string& path, std::u16strin
     if (!S_ISREG(reading.info.st_mode)) return reading;
     if (static_cast<std::size_t>(reading.info.st_size) > kMaxUserRegSize) return reading;
     reading.read = true;
-    scratch.resize(kReadPiece);
+    scratch.Reserve(kReadPiece);
     UserRegKeyProbe probe(key);
     // What was there up to the size seen at the start is what this reading covers.
     auto left = static_cast<std::size_t>(reading.info.st_size);
     while (left > 0 && !probe.Settled()) {
-        const ssize_t got = read(fd.Get(), scratch.data(), std::min(left, scratch.size()));
+        const ssize_t got = read(fd.Get(), scratch.Data(), std::min(left, scratch.Size()));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return reading;
         if (got == 0) break;
-        probe.Feed({scratch.data(), static_cast<std::size_t>(got)});
+        probe.Feed({scratch.Data(), static_cast<std::size_t>(got)});
         left -= static_cast<std::size_t>(got);
     }
     switch (probe.Finish()) {
@@ -50,9 +51,13 @@ UserRegKeyReading ReadUserRegKeyWriteTime(const std::string& path, std::u16strin
         case UserRegKeyProbe::Outcome::Undecided:
             break;
     }
-    const FileBytes whole = ReadWholeFile(path);
-    if (whole.status == FileStatus::Read) {
-        reading.writeTime = FindUserRegKeyWriteTime(whole.View(), key);
+    // Settled line by line from the start of the same file, as far as it was when opened.
+    if (lseek(fd.Get(), 0, SEEK_SET) != 0) return reading;
+    while (!key.empty() && key.back() == u'\\') key.remove_suffix(1);
+    UserRegScanner scanner(key);
+    if (ReadLinePieces(fd.Get(), static_cast<std::size_t>(reading.info.st_size), scratch,
+                       [&scanner](std::string_view piece) { scanner.Feed(piece); })) {
+        reading.writeTime = scanner.KeyWriteTime();
     }
     return reading;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include <winnt.h>
 
 #include "UserReg.h"
+#include "UserRegKeyHeader.h"
 #include "UserRegText.h"
 
 namespace tallyvane::registry {
@@ -145,11 +147,17 @@ inline StoredValue ParseNumber(std::string_view line, std::size_t pos) {
 // Walks a file once, in steps that its caller chooses: line by line, or, outside the wanted
 // key, from one key header (every '[' that starts a line) to the next, classifying lines one by
 // one only where a header candidate follows a line ending in '\\', which may be a continued
-// byte list. `key` without a trailing '\\'.
+// byte list. `key` without a trailing '\\'. The file comes whole or in pieces of whole lines
+// (Feed), so that it need not be held whole.
 class UserRegScanner {
 public:
+    // Looks for one value of the key in `file`, driven by Start, ScanLine and FindNextHeader.
     UserRegScanner(std::string_view file, std::u16string_view key, std::u16string_view valueName)
-        : m_file(file), m_key(FoldName(key)), m_valueName(FoldName(valueName)) {}
+        : m_file(file), m_key(FoldName(key)), m_header(m_key), m_valueName(FoldName(valueName)) {}
+
+    // Gathers every value of the key from the pieces given to Feed.
+    explicit UserRegScanner(std::u16string_view key)
+        : m_key(FoldName(key)), m_header(m_key), m_allValues(true) {}
 
     // Where the second line starts; nothing when the first line rejects the file.
     std::optional<std::size_t> Start() {
@@ -159,10 +167,36 @@ public:
         return first.next;
     }
 
+    // The next piece of the file: it starts at a line start, and every line in it ends in
+    // '\n' but maybe the file's last.
+    void Feed(std::string_view piece) {
+        if (m_rejected) return;
+        m_file = piece;
+        m_classifiedUpTo = 0;
+        std::size_t pos = 0;
+        if (!m_started) {
+            m_started = true;
+            const std::optional<std::size_t> second = Start();
+            if (!second) {
+                m_rejected = true;
+                return;
+            }
+            pos = *second;
+        }
+        while (pos < m_file.size()) pos = InKey() ? ScanLine(pos) : FindNextHeader(pos);
+        FinishPiece();
+    }
+
+    // After the last piece: whether the file was taken (its first line is the signature).
+    bool Accepted() const { return m_started && !m_rejected; }
+
     bool InKey() const { return m_inKey; }
 
     // The wanted value, as the lines scanned so far define it.
     std::optional<StoredValue> TakeResult() { return std::move(m_result); }
+
+    // Every value of the key seen so far, by folded name.
+    UserRegKeyValues TakeValues() { return std::move(m_values); }
 
     // The latest write time among the sections of the key seen so far; nothing when none.
     std::optional<std::uint64_t> KeyWriteTime() const { return m_keyWriteTime; }
@@ -192,8 +226,8 @@ public:
             const std::size_t bracket =
                 static_cast<std::size_t>(static_cast<const char*>(found) - m_file.data());
             std::size_t lineStart = bracket;
-            while (IsLineSpace(m_file[lineStart - 1])) --lineStart;  // line 1 ends in '\n'
-            if (m_file[lineStart - 1] != '\n') {
+            while (lineStart > 0 && IsLineSpace(m_file[lineStart - 1])) --lineStart;
+            if (lineStart > 0 && m_file[lineStart - 1] != '\n') {
                 from = bracket + 1;
                 continue;
             }
@@ -211,6 +245,7 @@ public:
 private:
     // Whether the line before `lineStart` ends in '\' (a byte list may continue).
     bool MayBeContinued(std::size_t lineStart) const {
+        if (lineStart == 0) return m_pieceAfterBackslash;
         std::size_t end = lineStart - 1;  // its '\n'
         if (end > 0 && m_file[end - 1] == '\r') --end;
         return end > 0 && m_file[end - 1] == '\\';
@@ -219,7 +254,16 @@ private:
     // Classifies the lines since the last header up to `lineStart` and that line itself;
     // true when it continues a byte list (then it is data, not a header).
     bool IsContinuationLine(std::size_t lineStart) {
-        while (m_classifiedUpTo < lineStart) {
+        ClassifyUpTo(lineStart);
+        if (!m_continuing) return false;
+        const Line line = LineAt(m_file, lineStart);
+        ContinueByteList(line.text);
+        m_classifiedUpTo = line.next;
+        return true;
+    }
+
+    void ClassifyUpTo(std::size_t end) {
+        while (m_classifiedUpTo < end) {
             const Line line = LineAt(m_file, m_classifiedUpTo);
             if (m_continuing) {
                 ContinueByteList(line.text);
@@ -228,16 +272,25 @@ private:
             }
             m_classifiedUpTo = line.next;
         }
-        if (!m_continuing) return false;
-        const Line line = LineAt(m_file, lineStart);
-        ContinueByteList(line.text);
-        m_classifiedUpTo = line.next;
-        return true;
+    }
+
+    // At the end of a piece, outside the key, lines after the last header may be unclassified:
+    // whether the next piece starts inside a byte list depends on them only when the piece's
+    // last line ends in '\'; otherwise no list continues.
+    void FinishPiece() {
+        m_pieceAfterBackslash = MayBeContinued(m_file.size());
+        if (m_inKey) return;
+        if (m_pieceAfterBackslash) {
+            ClassifyUpTo(m_file.size());
+        } else {
+            m_continuing = false;
+            m_collecting = nullptr;
+        }
     }
 
     void EnterSection(const Line& line, std::size_t bracket) {
-        std::size_t pos = bracket + 1;
-        m_inKey = EscapedTextEquals(line.text, pos, ']', m_key, true);
+        std::size_t pos = 0;
+        m_inKey = m_header.Matches(line.text, bracket, pos);
         if (m_inKey) {
             const std::uint64_t written = HeaderWriteTime(line.text, pos);
             if (!m_keyWriteTime || written > *m_keyWriteTime) m_keyWriteTime = written;
@@ -247,19 +300,23 @@ private:
         m_classifiedUpTo = line.next;
     }
 
-    // A value line: records it when it is the wanted value in the wanted key, and notes
+    // A value line: records it when it is a wanted value in the wanted key, and notes
     // whether its byte list continues on the next line.
     void ScanValueLine(std::string_view line, std::size_t pos, bool inKey) {
         if (pos >= line.size()) return;
-        bool wanted = false;
+        StoredValue* wanted = nullptr;
         if (line[pos] == '@') {
-            wanted = inKey && m_valueName.empty();
+            if (inKey && (m_allValues || m_valueName.empty())) wanted = &Slot(u"");
             ++pos;
         } else if (line[pos] == '"') {
             ++pos;
             std::size_t afterName = pos;
-            if (inKey && EscapedTextEquals(line, afterName, '"', m_valueName, false)) {
-                wanted = true;
+            if (inKey && m_allValues) {
+                std::u16string name;
+                if (!DecodeEscapedText(line, afterName, '"', name)) return;
+                wanted = &Slot(FoldName(name));
+            } else if (inKey && EscapedTextEquals(line, afterName, '"', m_valueName, false)) {
+                wanted = &Slot(u"");
             } else {
                 afterName = pos;
                 if (!SkipEscapedText(line, afterName, '"')) return;
@@ -272,8 +329,8 @@ private:
         if (pos >= line.size() || line[pos] != '=') return;
         const DataStart start = ParseDataPrefix(line, SkipSpace(line, pos + 1));
         if (wanted) {
-            m_result = StoredValue{};
-            StoredValue& value = *m_result;
+            StoredValue& value = *wanted;
+            value = StoredValue{};
             switch (start.form) {
                 case DataForm::String:
                     value = ParseString(line, start);
@@ -295,6 +352,14 @@ private:
         }
     }
 
+    // Where a wanted value goes: by its folded name when gathering every value, else the one
+    // result.
+    StoredValue& Slot(std::u16string foldedName) {
+        if (m_allValues) return m_values[std::move(foldedName)];
+        if (!m_result) m_result.emplace();
+        return *m_result;
+    }
+
     bool BeginByteList(std::string_view line, std::size_t pos) {
         return Follow(ParseByteList(line, pos, m_collecting ? &m_collecting->data : nullptr));
     }
@@ -309,15 +374,21 @@ private:
         return outcome == ByteList::Continues;
     }
 
-    std::string_view m_file;
+    std::string_view m_file;  // the whole file, or the piece being scanned
     std::u16string m_key;
+    UserRegKeyHeader m_header;
     std::u16string m_valueName;
+    bool m_allValues = false;
     std::optional<StoredValue> m_result;
+    UserRegKeyValues m_values;
     std::optional<std::uint64_t> m_keyWriteTime;
     bool m_inKey = false;
     bool m_continuing = false;            // the next line continues a byte list
-    StoredValue* m_collecting = nullptr;  // where a continued list of the wanted value goes
+    StoredValue* m_collecting = nullptr;  // where a continued list of a wanted value goes
     std::size_t m_classifiedUpTo = 0;     // lines before this offset are classified
+    bool m_started = false;               // the first piece has been fed
+    bool m_rejected = false;              // its first line is not the signature
+    bool m_pieceAfterBackslash = false;   // the last piece's last line ends in '\'
 };
 
 }  // namespace tallyvane::registry

@@ -1,20 +1,12 @@
 #include "UserRegText.h"
 
+#include <cstring>
+
+#include <stringapiset.h>
+
 namespace tallyvane::registry {
 
 namespace {
-
-void AppendCodePoint(char32_t cp, std::u16string& out) {
-    if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-    } else {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    }
-}
-
-bool IsContinuationByte(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 char16_t DecodeSimpleEscape(char c) {
     switch (c) {
@@ -41,54 +33,14 @@ char16_t DecodeSimpleEscape(char c) {
 
 }  // namespace
 
-void DecodeUtf8Sequence(std::string_view text, std::size_t& pos, std::u16string& out) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        out.push_back(lead);
-        ++pos;
-        return;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-        minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        ++pos;  // not a lead byte: dropped
-        return;
-    }
-    if (text.size() - pos < length) {
-        ++pos;
-        return;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(text[pos + i]);
-        if (!IsContinuationByte(b)) {
-            ++pos;
-            return;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++pos;
-        return;
-    }
-    AppendCodePoint(cp, out);
-    pos += length;
-}
-
 void AppendUtf8(std::string_view text, std::u16string& out) {
-    std::size_t pos = 0;
-    while (pos < text.size()) DecodeUtf8Sequence(text, pos, out);
+    if (text.empty()) return;
+    // No more units than bytes: each byte ends at most one unit, four bytes two.
+    const std::size_t old = out.size();
+    out.resize(old + text.size());
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                          out.data() + old, static_cast<int>(text.size()));
+    out.resize(old + static_cast<std::size_t>(units));
 }
 
 bool EscapedTextReader::Next(std::u16string& out) {
@@ -100,7 +52,7 @@ bool EscapedTextReader::Next(std::u16string& out) {
         return false;
     }
     if (c != '\\') {
-        DecodeUtf8Sequence(m_line, m_pos, out);
+        DecodeTextRun(out);
         return true;
     }
     ++m_pos;
@@ -132,9 +84,17 @@ bool EscapedTextReader::Next(std::u16string& out) {
         }
         out.push_back(unit);
     } else {
-        DecodeUtf8Sequence(m_line, m_pos, out);
+        DecodeTextRun(out);
     }
     return true;
+}
+
+void EscapedTextReader::DecodeTextRun(std::u16string& out) {
+    // Up to the next escape or the terminator, both ASCII, which no UTF-8 sequence holds.
+    std::size_t end = m_pos + 1;
+    while (end < m_line.size() && m_line[end] != '\\' && m_line[end] != m_terminator) ++end;
+    AppendUtf8(m_line.substr(m_pos, end - m_pos), out);
+    m_pos = end;
 }
 
 bool DecodeEscapedText(std::string_view line, std::size_t& pos, char terminator,
@@ -196,7 +156,7 @@ bool EscapedTextEquals(std::string_view line, std::size_t& pos, char terminator,
     // Plain ASCII and verbatim escapes are decoded here; anything else by the reader, one
     // step at a time. Most names differ from the wanted one within a few characters.
     std::size_t i = pos;
-    std::u16string units;  // at most a surrogate pair: stays in the small-string buffer
+    std::u16string units;  // one run of text between escapes
     while (i < line.size()) {
         const char c = line[i];
         if (c == terminator) {

@@ -17,14 +17,18 @@ public:
     EscapedTextReader(std::string_view line, std::size_t pos, char terminator)
         : m_line(line), m_pos(pos), m_terminator(terminator) {}
 
-    // Appends the next code unit(s) to `out`. Returns false at the terminator (the position
-    // then stands just after it) or at the end of the line (then Terminated() is false).
+    // Appends the next code unit(s) to `out`: an escape's, or those of the text up to the
+    // next escape. Returns false at the terminator (the position then stands just after it)
+    // or at the end of the line (then Terminated() is false).
     bool Next(std::u16string& out);
 
     bool Terminated() const { return m_terminated; }
     std::size_t Position() const { return m_pos; }
 
 private:
+    // Text from the position to the next escape or the terminator.
+    void DecodeTextRun(std::u16string& out);
+
     std::string_view m_line;
     std::size_t m_pos;
     char m_terminator;
@@ -35,11 +39,8 @@ private:
 bool DecodeEscapedText(std::string_view line, std::size_t& pos, char terminator,
                        std::u16string& out);
 
-// Appends the UTF-16 form of the UTF-8 sequence at `pos` and advances past it. An invalid
-// byte is dropped (only that byte is consumed).
-void DecodeUtf8Sequence(std::string_view text, std::size_t& pos, std::u16string& out);
-
-// Appends the UTF-16 form of UTF-8 text, dropping invalid bytes.
+// Appends the UTF-16 form of UTF-8 text as MultiByteToWideChar gives it: each maximal
+// ill-formed subpart becomes U+FFFD.
 void AppendUtf8(std::string_view text, std::u16string& out);
 
 char16_t FoldNonAsciiCase(char16_t unit);

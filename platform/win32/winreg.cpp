@@ -11,6 +11,7 @@
 #include "RegDelivery.h"
 #include "RegistryWatch.h"
 #include "UserReg.h"
+#include "UserRegCache.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags
     if (!subKey.empty() && subKey.front() == u'\\') return ERROR_BAD_PATHNAME;
 
     try {
-        const FileBytes file = ReadWholeFile(tallyvane::LocateCurrentUserRegistry().file);
-        switch (file.status) {
+        const UserRegLookup found = LookUpUserRegValue(tallyvane::LocateCurrentUserRegistry().file,
+                                                       subKey, TextOrEmpty(lpValue));
+        switch (found.status) {
             case FileStatus::Read:
                 break;
             case FileStatus::Missing:
@@ -48,7 +50,7 @@ LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags
             case FileStatus::TooLarge:
                 return ERROR_NOT_ENOUGH_MEMORY;
         }
-        const auto value = FindUserRegValue(file.View(), subKey, TextOrEmpty(lpValue));
+        const auto& value = found.value;
         if (!value) return ERROR_FILE_NOT_FOUND;
         const DeliveryRules rules{types, (dwFlags & RRF_NOEXPAND) == 0};
         return DeliverValue(*value, rules, pdwType, pvData, pcbData);

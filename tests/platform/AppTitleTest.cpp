@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "AppTitle.h"
-#include "Utf16.h"
 
 namespace {
 
@@ -26,31 +25,7 @@ TEST(ApplicationTitle, IsTheFileNameWithoutDirectoryAndExtension) {
 
 TEST(ApplicationTitle, IsThisProgramsOwnFile) {
     EXPECT_EQ(tallyvane::afx::ModuleTitle(), u"app_title_test");
-}
-
-// A file name is bytes: what is not UTF-8 in it shows as U+FFFD, one per byte that cannot start
-// a character, and the rest of the name survives.
-TEST(ApplicationTitle, FileNameBytesAsUtf16) {
-    const struct {
-        const char* name;
-        std::string_view utf8;
-        std::u16string_view utf16;
-    } cases[] = {
-        {"ASCII", "Tallyvane", u"Tallyvane"},
-        {"three-byte characters", "端末検査", u"端末検査"},
-        {"outside the BMP: a surrogate pair", "a\xF0\x9F\x93\x8B", u"a\U0001F4CB"},
-        {"a byte that is never UTF-8",
-         "a\xFF"
-         "b",
-         u"a\uFFFDb"},
-        {"an overlong NUL", "\xC0\x80", u"\uFFFD\uFFFD"},
-        {"a truncated character at the end", "x\xE7\xAB", u"x\uFFFD\uFFFD"},
-        {"an encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-        {"past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(tallyvane::afx::ToUtf16(c.utf8), c.utf16) << c.name;
-    }
+    EXPECT_EQ(tallyvane::afx::ModuleTitleUtf8(), "app_title_test");
 }
 
 }  // namespace

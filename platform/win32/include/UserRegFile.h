@@ -1,10 +1,14 @@
-// Reads a registry file whole, read-only, and owns open file descriptors.
+// Reads a registry file, read-only: whole, or in pieces of whole lines; and owns open file
+// descriptors.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "PageAlignedBuffer.h"
 
 namespace tallyvane::registry {
 
@@ -39,5 +43,13 @@ struct FileBytes {
 // readable regular file is Missing, except a permission refusal (Denied); a file larger than
 // `maxSize` is TooLarge.
 FileBytes ReadWholeFile(const std::string& path, std::size_t maxSize = kMaxUserRegSize);
+
+// Reads `size` bytes from the open file `fd` (from its current offset) into `buffer`, a piece
+// at a time, and hands them to `scan` in pieces that each start at a line start and end just
+// after a '\n', except the last, which ends where the bytes end. A line longer than a piece
+// is gathered whole first, so memory grows with the longest line, not with the file. Fewer
+// bytes than `size` when the file ends sooner. False on a read error.
+bool ReadLinePieces(int fd, std::size_t size, PageAlignedBuffer& buffer,
+                    const std::function<void(std::string_view)>& scan);
 
 }  // namespace tallyvane::registry

@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include "PageAlignedBuffer.h"
+
 namespace tallyvane::registry {
 
 struct UserRegKeyReading {
@@ -23,6 +25,6 @@ struct UserRegKeyReading {
 // Reads the file at `path` (not following a final link; a FIFO does not block) as far as it
 // takes to settle whether it holds `key`. `scratch` is reused between calls.
 UserRegKeyReading ReadUserRegKeyWriteTime(const std::string& path, std::u16string_view key,
-                                          std::vector<char>& scratch);
+                                          PageAlignedBuffer& scratch);
 
 }  // namespace tallyvane::registry
