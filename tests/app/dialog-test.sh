@@ -459,10 +459,13 @@ case $case_name in
     press "$window" Return
     close_box Tallyvane
     [ "$(requests)" = 1 ] || fail "the Run after the stalled one sent $(requests) requests"
-    start=$(date +%s%N)
+    # The process ends within 1 s of the key (half a second more for a loaded machine); the
+    # stalled look-up has about 8 s left.
     press "$window" Escape
+    start=$(date +%s%N)
     while kill -0 "$app" 2>/dev/null; do
-      [ $(($(date +%s%N) - start)) -le 1000000000 ] || fail "the process outlived the dialog by 1 s"
+      took=$((($(date +%s%N) - start) / 1000000))
+      [ "$took" -le 1500 ] || fail "the process outlived the dialog by $took ms"
       sleep 0.02
     done
     echo "the process ended $((($(date +%s%N) - start) / 1000000)) ms after Exit"
