@@ -147,11 +147,16 @@ CASES
       kill -0 "$silent" 2>/dev/null || { echo "SKIP: ::1 cannot be held: $(cat "$tmp/silent.out")"; exit 77; }
       sleep 0.05
     done
+    # The same send with 127.0.0.1 alone is the baseline: the silent address may add at most 1 s
+    # (the process's own start, slow under a sanitizer, is not counted).
+    send LD_PRELOAD="$RESOLVER_SHIM" TV_RESOLVER_ADDRESSES=127.0.0.1
+    expect_outcome 0 "$sent_text" -
+    baseline=$took
     send LD_PRELOAD="$RESOLVER_SHIM" TV_RESOLVER_ADDRESSES=::1,127.0.0.1
     expect_outcome 0 "$sent_text" -
-    [ "$took" -le 1000 ] || fail "success took $took ms"
-    [ "$(requests)" = 1 ] || fail "the server had $(requests) requests"
-    echo "silent first address: --send succeeded after $took ms"
+    [ "$took" -le $((baseline + 1000)) ] || fail "success took $took ms, $baseline ms with 127.0.0.1 alone"
+    [ "$(requests)" = 2 ] || fail "the server had $(requests) requests"
+    echo "silent first address: --send succeeded after $took ms ($baseline ms with 127.0.0.1 alone)"
     exec 3>&-
     ;;
   *)
