@@ -9,7 +9,7 @@
 
 #include <LicenseKey.h>
 #include <ProductRegistry.h>
-#include <unistd.h>
+#include <UserRegCheck.h>
 
 #include <AfxResources.h>
 #include <stringapiset.h>
@@ -42,7 +42,8 @@ Options:
                      It is tried once, never again by itself. No display is needed.
                      Alone only: with any other option it is a usage error.
   --show             print the document that Run would send (indented JSON, UTF-8)
-                     and exit; the registry file it was read from goes to stderr.
+                     and exit; the registry file it was read from (and why it
+                     cannot be read, when it cannot) goes to stderr.
                      Nothing is sent and no display is needed.
   -h, --help         print this help and exit
   --version          print the version and exit
@@ -129,19 +130,32 @@ int PrintVersion(const std::string& program) {
 }
 
 // Which registry file the reads go to, named first: with values missing, they take over half
-// a minute. When no prefix holds the product's key, says so and where it looked.
+// a minute. When no prefix holds the product's key, says so and where it looked, and which
+// candidates could not be read; when the file itself cannot be read, says why, once.
 void PrintRegistryChoice(const std::string& program) {
     const tallyvane::prefix::ProductRegistry chosen = tallyvane::prefix::FindProductRegistry();
+    const std::string& file = chosen.registry.file;
     if (chosen.searched && !chosen.found) {
-        std::fprintf(stderr, "%s: no Wine prefix holds %s; looked in:\n", program.c_str(),
+        std::fprintf(stderr, "%s: no Wine prefix%s holds %s; looked in:\n", program.c_str(),
+                     chosen.unreadable.empty() ? "" : " that could be read",
                      ToUtf8(tallyvane::kLicenseKey).c_str());
-        for (const std::string& place : chosen.places) {
+        for (const std::string& place : tallyvane::prefix::DescribeSearchedPlaces()) {
             std::fprintf(stderr, "  %s\n", place.c_str());
         }
+        // The file read anyway has its own line below.
+        for (const auto& [path, reason] : chosen.unreadable) {
+            if (path == file) continue;
+            std::fprintf(stderr, "  could not read %s: %s\n", path.c_str(), reason.c_str());
+        }
     }
-    const std::string& file = chosen.registry.file;
-    std::fprintf(stderr, "Registry: %s%s\n", file.c_str(),
-                 access(file.c_str(), F_OK) == 0 ? "" : " (no such file)");
+    const tallyvane::prefix::UserRegCheck check = tallyvane::prefix::CheckUserReg(file);
+    std::string note;
+    if (check.error == ENOENT) {
+        note = " (no such file)";
+    } else if (!check.Usable()) {
+        note = " (cannot be read: " + check.Reason() + ")";
+    }
+    std::fprintf(stderr, "Registry: %s%s\n", file.c_str(), note.c_str());
 }
 
 int PrintDocument(const std::string& program) {

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <ProductRegistry.h>
+
 #include <afxcontrolbars.h>
 #include <commctrl.h>
 
@@ -18,6 +20,9 @@ CTallyvaneApp::CTallyvaneApp() : CWinApp(nullptr) {}
 CTallyvaneApp theApp;
 
 BOOL CTallyvaneApp::InitApplication() {
+    // HKEY_CURRENT_USER is the product's prefix, for the dialog's Runs and for every option
+    // that reads the values.
+    tallyvane::prefix::UseProductRegistry();
     // Options are handled before any display is opened, so that they work without one.
     const auto status = tallyvane::app::RunCommandLine(tallyvane::afx::CommandArguments());
     if (!status) return CWinApp::InitApplication();

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <LicenseKey.h>
-#include <ProductRegistry.h>
 #include <handleapi.h>
 #include <synchapi.h>
 
@@ -103,7 +102,6 @@ void ClearBytes(void* buffer, DWORD bytes) { std::memset(buffer, 0, bytes); }
 }  // namespace
 
 std::string ReadStoredValue(LPCWSTR name) {
-    tallyvane::prefix::UseProductRegistry();
     const ULONGLONG start = GetTickCount64();
     const EventHandle changed;
     WCHAR buffer[kBufferUnits];

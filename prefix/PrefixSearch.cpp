@@ -1,12 +1,15 @@
 #include "PrefixSearch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <utility>
 
+#include <UserRegCheck.h>
 #include <UserRegFile.h>
 #include <UserRegKeyWriteTime.h>
 #include <dirent.h>
@@ -127,6 +130,7 @@ struct PrefixSearch::Candidates {
     std::map<std::string, ProbedFile> probed;
     std::map<std::string, GameFile> games;
     std::set<std::string> folders;
+    std::vector<Unreadable> unreadable;
 };
 
 PrefixSearch::PrefixSearch(std::u16string_view key) : m_key(key) {}
@@ -137,7 +141,8 @@ std::optional<std::string> PrefixSearch::Find(const std::string& home,
     Candidates found;
     for (const PrefixPlace& place : places) {
         const std::string base = home + '/' + std::string(place.underHome);
-        if (auto real = RealPath(base)) found.folders.insert(*std::move(real));
+        // A place not made yet is watched for where it would appear.
+        found.folders.insert(RealPath(base).value_or(base));
         switch (place.kind) {
             case PlaceKind::Prefix:
                 AddPrefix(base, found);
@@ -160,6 +165,7 @@ std::optional<std::string> PrefixSearch::Find(const std::string& home,
     m_probed = std::move(found.probed);
     m_games = std::move(found.games);
     m_folders.assign(found.folders.begin(), found.folders.end());
+    m_unreadable = std::move(found.unreadable);
     const auto newest =
         std::max_element(found.holding.begin(), found.holding.end(),
                          [](const auto& a, const auto& b) { return a.writeTime < b.writeTime; });
@@ -171,20 +177,40 @@ std::optional<std::string> PrefixSearch::Find(const std::string& home,
 void PrefixSearch::AddPrefix(const std::string& directory, Candidates& found) {
     if (auto real = RealPath(directory)) found.folders.insert(*std::move(real));
     const std::optional<std::string> path = RealPath(directory + "/user.reg");
-    if (!path || found.probed.contains(*path)) return;
+    if (!path) {
+        // Missing is no news; a folder that cannot be entered is.
+        const std::string named = directory + "/user.reg";
+        struct stat info {};
+        const int error = lstat(named.c_str(), &info) == 0 ? 0 : errno;
+        if (error != 0 && error != ENOENT && error != ENOTDIR) {
+            found.unreadable.push_back({named, std::strerror(error)});
+        }
+        return;
+    }
+    if (found.probed.contains(*path)) return;
     struct stat info {};
-    if (stat(path->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (stat(path->c_str(), &info) != 0) {
+        const int error = errno;
+        if (error != ENOENT) found.unreadable.push_back({*path, std::strerror(error)});
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        found.unreadable.push_back(
+            {*path, S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file"});
+        return;
+    }
     if (!found.seen.emplace(info.st_dev, info.st_ino).second) return;
     const FileStamp seen{info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim),
                          Nanoseconds(info.st_ctim)};
-    ProbedFile file{seen, std::nullopt};
+    ProbedFile file{seen, std::nullopt, {}};
     if (const auto known = m_probed.find(*path);
         known != m_probed.end() && known->second.stamp == seen) {
         file = known->second;
     } else {
-        file.writeTime = ProbeUserReg(*path, file.stamp);
+        file.writeTime = ProbeUserReg(*path, file.stamp, file.problem);
     }
     if (file.writeTime) found.holding.push_back({*path, *file.writeTime});
+    if (!file.problem.empty()) found.unreadable.push_back({*path, file.problem});
     found.probed.emplace(*path, file);
 }
 
@@ -214,9 +240,13 @@ void PrefixSearch::AddLutrisGame(const std::string& home, const std::string& fil
     if (prefix->starts_with('/')) AddPrefix(*prefix, found);
 }
 
-std::optional<std::uint64_t> PrefixSearch::ProbeUserReg(const std::string& path, FileStamp& stamp) {
+std::optional<std::uint64_t> PrefixSearch::ProbeUserReg(const std::string& path, FileStamp& stamp,
+                                                        std::string& problem) {
     const registry::UserRegKeyReading reading =
         registry::ReadUserRegKeyWriteTime(path, m_key, m_buffer);
+    // A file without the key may be no registry at all, or one that cannot be opened: the
+    // first line says which, for the report.
+    if (!reading.writeTime) problem = CheckUserReg(path).Reason();
     if (!reading.opened) return std::nullopt;
     const struct stat& info = reading.info;
     stamp = {info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim),

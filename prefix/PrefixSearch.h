@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <PageAlignedBuffer.h>
+#include <ProductRegistry.h>
 #include <sys/types.h>
 
 #include "WinePrefixPlaces.h"
@@ -32,9 +33,15 @@ public:
     // How many files the last Find read (those not seen unchanged before).
     std::size_t FilesReadByLastFind() const { return m_filesRead; }
 
-    // The folders that the last Find looked in and found, by their real paths: a change in
-    // one of them (a user.reg replaced, a prefix or a game file added) may change the answer.
+    // The folders that the last Find looked in, by their real paths, and the places it looked
+    // for that do not exist, as named: a change in one of them (a user.reg replaced, a prefix
+    // or a game file added, a place made) may change the answer.
     const std::vector<std::string>& FoldersOfLastFind() const { return m_folders; }
+
+    // The candidates of the last Find that are there but could not be read as a registry, in
+    // the order found, each with the reason.
+    using Unreadable = UnreadableUserReg;
+    const std::vector<Unreadable>& UnreadableOfLastFind() const { return m_unreadable; }
 
 private:
     struct FileStamp {
@@ -48,6 +55,7 @@ private:
     struct ProbedFile {
         FileStamp stamp;
         std::optional<std::uint64_t> writeTime;
+        std::string problem;  // why it could not be read as a registry; empty when it could
     };
     struct GameFile {
         FileStamp stamp;
@@ -57,12 +65,14 @@ private:
 
     void AddPrefix(const std::string& directory, Candidates& found);
     void AddLutrisGame(const std::string& home, const std::string& file, Candidates& found);
-    std::optional<std::uint64_t> ProbeUserReg(const std::string& path, FileStamp& stamp);
+    std::optional<std::uint64_t> ProbeUserReg(const std::string& path, FileStamp& stamp,
+                                              std::string& problem);
 
     std::u16string m_key;
     std::map<std::string, ProbedFile> m_probed;
     std::map<std::string, GameFile> m_games;
     std::vector<std::string> m_folders;
+    std::vector<Unreadable> m_unreadable;
     registry::PageAlignedBuffer m_buffer;
     std::size_t m_filesRead = 0;
 };

@@ -24,15 +24,17 @@ ProductRegistry FindProductRegistry() {
     }
     const std::string home = HomeDirectory();
     chosen.searched = true;
-    chosen.places = DescribePrefixPlaces(home, WellKnownPrefixPlaces());
     std::optional<std::string> found;
     {
         // One search for the process: it remembers what unchanged files held.
         static std::mutex mutex;
         static PrefixSearch search(kLicenseKey);
         const std::lock_guard lock(mutex);
-        if (!home.empty()) found = search.Find(home);
-        chosen.registry.folders = search.FoldersOfLastFind();
+        if (!home.empty()) {
+            found = search.Find(home);
+            chosen.registry.folders = search.FoldersOfLastFind();
+            chosen.unreadable = search.UnreadableOfLastFind();
+        }
     }
     if (found) {
         chosen.found = true;
@@ -43,6 +45,10 @@ ProductRegistry FindProductRegistry() {
         chosen.registry.file = WineCurrentUserRegistry().file;
     }
     return chosen;
+}
+
+std::vector<std::string> DescribeSearchedPlaces() {
+    return DescribePrefixPlaces(HomeDirectory(), WellKnownPrefixPlaces());
 }
 
 void UseProductRegistry() { SetCurrentUserRegistryLocator(&LocateProductRegistry); }

@@ -1,17 +1,22 @@
-// The seven license values read from a prefix whose user.reg (5 MB, as a prefix in use holds)
-// lacks the product's key: each read runs into its deadline, about 35 s in all. What counts is
-// the processor time the process spends meanwhile, as a share of one core (target: under 2 %).
+// The seven license values read where the product's key is missing: each read runs into its
+// deadline, about 35 s in all. Once from a prefix whose user.reg (5 MB, as a prefix in use
+// holds) lacks the key, once with the product's choice of registry over an empty home, where no
+// Wine folder exists at all. What counts is the processor time the process spends meanwhile, as
+// a share of one core (target: under 2 %).
 #include <chrono>
 #include <cstdio>
 
+#include <ProductRegistry.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include "StoredValueReader.h"
+#include "TestHome.h"
 #include "WinePrefix.h"
 
 namespace {
 
+using tallyvane::testing::TestHome;
 using tallyvane::testing::UserRegText;
 using tallyvane::testing::WinePrefix;
 
@@ -26,11 +31,7 @@ double ProcessCpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void BM_SevenMissingValues(benchmark::State& state) {
-    WinePrefix prefix;
-    UserRegText text;
-    text.FillTo(kFileSize);
-    prefix.WriteUserReg(text);
+void ReadSevenMissingValues(benchmark::State& state) {
     constexpr LPCWSTR kNames[] = {u"Account",  u"AccountName", u"SubscriptionType", u"Tech",
                                   u"TechInfo", u"Term",        u"TimeStamp"};
     for (auto _ : state) {
@@ -45,8 +46,23 @@ void BM_SevenMissingValues(benchmark::State& state) {
     }
 }
 
+void BM_SevenMissingValues(benchmark::State& state) {
+    WinePrefix prefix;
+    UserRegText text;
+    text.FillTo(kFileSize);
+    prefix.WriteUserReg(text);
+    ReadSevenMissingValues(state);
+}
+
+void BM_SevenMissingValuesEmptyHome(benchmark::State& state) {
+    const TestHome home;
+    tallyvane::prefix::UseProductRegistry();
+    ReadSevenMissingValues(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_SevenMissingValues)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SevenMissingValuesEmptyHome)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 // One RegGetValueW on a 20 MB user.reg whose license key is its last section, against the
-// least any reader must do: read the file and find that key's header with memmem.
+// least any reader must do: read the file and find that key's header with memmem. The file's
+// times are set afresh before each call, so that each call reads it (an unchanged file is not
+// read again).
 // Both run in the same process; the closing line gives the ratio (target: at most 2).
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +10,9 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <winreg.h>
 
@@ -46,7 +50,11 @@ WinePrefix* g_prefix = nullptr;
 
 void BM_RegGetValueW(benchmark::State& state) {
     WCHAR buffer[1024];
+    const std::string path = g_prefix->UserRegPath().string();
     for (auto _ : state) {
+        state.PauseTiming();
+        utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+        state.ResumeTiming();
         DWORD type = 0;
         DWORD count = sizeof buffer;
         const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, kLicenseKey.data(), u"TimeStamp",

@@ -1,5 +1,5 @@
-// Dialogs: the commands a dialog handles and its default processing. Creating the window and
-// running the modal loop (DoModal, EndDialog) are the backend's.
+// Dialogs: the commands a dialog handles and its default processing. Its life from the template
+// to EndDialog is in DialogBox.cpp.
 #include <afxwin.h>
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)

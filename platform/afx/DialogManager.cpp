@@ -1,6 +1,6 @@
-#include <vector>
+#include "DialogManager.h"
 
-#include <AfxDialogManager.h>
+#include <vector>
 
 namespace tallyvane::afx {
 
@@ -41,6 +41,24 @@ std::optional<std::size_t> DialogManager::NextTabStop(std::optional<std::size_t>
     return usable[next];
 }
 
+std::optional<std::size_t> DialogManager::NextInGroup(std::size_t focus, bool backwards,
+                                                      const CanFocus& canFocus) const {
+    const auto& items = m_template.items;
+    // The group runs from the control with WS_GROUP at or before the focus (the first control
+    // when none has it) to the control before the next WS_GROUP.
+    std::size_t first = focus;
+    while (first > 0 && !(items[first].style & WS_GROUP)) --first;
+    std::size_t end = focus + 1;
+    while (end < items.size() && !(items[end].style & WS_GROUP)) ++end;
+    const std::size_t count = end - first;
+    for (std::size_t step = 1; step < count; ++step) {
+        const std::size_t offset = backwards ? count - step : step;
+        const std::size_t next = first + (focus - first + offset) % count;
+        if (IsPushButton(items[next]) && canFocus(next)) return next;
+    }
+    return focus;
+}
+
 KeyOutcome DialogManager::IsDialogMessage(CDialog& dialog, const KeyMessage& key,
                                           std::optional<std::size_t> focus,
                                           const CanFocus& canFocus) const {
@@ -66,6 +84,17 @@ KeyOutcome DialogManager::IsDialogMessage(CDialog& dialog, const KeyMessage& key
         }
         case VK_TAB:
             return {true, NextTabStop(focus, key.shift, canFocus)};
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN: {
+            if (!focus || *focus >= m_template.items.size() ||
+                !IsPushButton(m_template.items[*focus])) {
+                return {};
+            }
+            const bool backwards = key.vk == VK_LEFT || key.vk == VK_UP;
+            return {true, NextInGroup(*focus, backwards, canFocus)};
+        }
         case VK_F1:
             if (key.shift) return {};
             dialog.SendMessage(WM_COMMAND, MAKEWPARAM(ID_HELP, CN_COMMAND));

@@ -1,9 +1,12 @@
-// GetSystemMetrics: the framework answers, the backend supplies the figures.
-#include <AfxBackend.h>
+// GetSystemMetrics: the framework answers, the port supplies the figures.
 #include <winuser.h>
 
+#include "PortState.h"
+
 int GetSystemMetrics(int nIndex) {
-    const tallyvane::afx::SystemMetrics metrics = tallyvane::afx::BackendSystemMetrics();
+    tallyvane::afx::Port* port = tallyvane::afx::InstalledPort();
+    if (!port) return 0;
+    const tallyvane::afx::SystemMetrics metrics = port->Metrics();
     switch (nIndex) {
         case SM_CXICON:
             return metrics.cxIcon;

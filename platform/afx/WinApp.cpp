@@ -1,11 +1,24 @@
 // The application object: its name, the main window and the wait pointer's count. The entry
 // routine gives it its name when it has none (WinMain.cpp).
-#include <AfxBackend.h>
 #include <afxwin.h>
+
+#include "PortState.h"
 
 namespace {
 CWinApp* g_app = nullptr;
+bool g_waitShown = false;  // whether the port shows the wait pointer now
+
+void ShowWaitPointer(bool wait) {
+    if (tallyvane::afx::Port* port = tallyvane::afx::InstalledPort()) port->ShowWaitPointer(wait);
+    g_waitShown = wait;
 }
+}  // namespace
+
+namespace tallyvane::afx {
+void SuspendWaitPointer() {
+    if (g_waitShown) ShowWaitPointer(false);
+}
+}  // namespace tallyvane::afx
 
 CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName) { g_app = this; }
 
@@ -37,7 +50,13 @@ void CWinApp::RestoreWaitCursor() { DoWaitCursor(0); }
 void CWinApp::DoWaitCursor(int nCode) {
     m_nWaitCursorCount += nCode;
     if (m_nWaitCursorCount < 0) m_nWaitCursorCount = 0;  // an End too many does not count
-    tallyvane::afx::UpdateWaitPointer(m_nWaitCursorCount > 0, nCode == 0);
+    // Restore (0) shows the wait pointer again even when it is up, after a message box showed
+    // the normal one.
+    if (m_nWaitCursorCount > 0) {
+        if (!g_waitShown || nCode == 0) ShowWaitPointer(true);
+    } else if (g_waitShown) {
+        ShowWaitPointer(false);
+    }
 }
 
 CWinApp* AfxGetApp() { return g_app; }

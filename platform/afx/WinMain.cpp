@@ -1,15 +1,16 @@
 // The process entry routine's run sequence, the same on every backend: the application named
 // after its executable, the toolkit's options taken out, InitApplication, the display opened,
 // InitInstance, the message loop while the main window lives, ExitInstance, the exit status.
-// The backend only starts its toolkit (AfxBackend.h).
+// The port only starts its toolkit (AfxPort.h).
 #include <cstdio>
 #include <string>
 
-#include <AfxBackend.h>
+#include <AfxPort.h>
 #include <afxwin.h>
 #include <stringapiset.h>
 
 #include "AppTitle.h"
+#include "PortState.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 std::span<char* const> g_arguments;
-bool g_modalFailed = false;
 
 // Messages on stderr name the program as it was started, as command-line programs' do; the
 // title, for windows and boxes, is the executable's file name (AppTitle.h).
@@ -29,7 +29,6 @@ std::string CommandName(int argc, char** argv) {
 }  // namespace
 
 namespace tallyvane::afx {
-void ModalDialogFailed() { g_modalFailed = true; }
 std::span<char* const> CommandArguments() { return g_arguments; }
 }  // namespace tallyvane::afx
 
@@ -39,14 +38,20 @@ LPCTSTR AfxGetAppName() {
     return tallyvane::afx::ModuleTitle().c_str();
 }
 
-int AfxWinMain(int argc, char** argv) {
+int AfxWinMain(int argc, char** argv, tallyvane::afx::Port& port) {
+    tallyvane::afx::UsePort(port);
     CWinApp* app = AfxGetApp();
     if (!app) return kExitFailure;
     if (!app->m_pszAppName) app->m_pszAppName = tallyvane::afx::ModuleTitle().c_str();
     const std::string command = CommandName(argc, argv);
 
-    if (const auto malformed =
-            tallyvane::afx::TakeToolkitOptions(argc, argv, tallyvane::afx::ModuleTitleUtf8())) {
+    // The title reaches the toolkit as the UTF-8 it was made once; a name of the application's
+    // own is converted.
+    const std::string& programName = tallyvane::afx::ModuleTitleUtf8();
+    const std::string applicationName = app->m_pszAppName == tallyvane::afx::ModuleTitle().c_str()
+                                            ? programName
+                                            : tallyvane::ToUtf8(app->m_pszAppName);
+    if (const auto malformed = port.TakeOptions(argc, argv, programName, applicationName)) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", command.c_str(),
                      malformed->c_str(), command.c_str());
         return kExitUsage;
@@ -54,18 +59,17 @@ int AfxWinMain(int argc, char** argv) {
     g_arguments = {argv, static_cast<std::size_t>(argc > 0 ? argc : 0)};
     if (!app->InitApplication()) return app->ExitInstance();
 
-    if (const auto noDisplay = tallyvane::afx::OpenDisplay()) {
+    if (const auto noDisplay = port.OpenDisplay()) {
         std::fprintf(stderr, "%s: %s\n", command.c_str(), noDisplay->c_str());
         return kExitFailure;
     }
     if (app->InitInstance()) {
         // The application's message loop; the tool's dialog runs its own, modally, within
         // InitInstance.
-        while (app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd() && tallyvane::afx::PumpMessage()) {
-        }
+        while (app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd() && port.WaitEvent()) {}
     }
     const int status = app->ExitInstance();
-    if (g_modalFailed) {
+    if (tallyvane::afx::ModalDialogHasFailed()) {
         std::fprintf(stderr, "%s: cannot create the dialog\n", command.c_str());
         return kExitFailure;
     }

@@ -1,5 +1,6 @@
 // What the GTK backend's files share: the include order, what the framework's handles stand
-// for on GTK, and small helpers. Internal to the backend; every source includes it first.
+// for on GTK, the port's class, and small helpers. Internal to the backend; every source
+// includes it first.
 #pragma once
 
 // Windows names before the toolkit's: GLib defines TRUE and FALSE as macros.
@@ -12,10 +13,10 @@
 
 #include <gtk/gtk.h>
 
-#include <afxwin.h>
+#include <AfxPort.h>
 
-// One icon resource: the picture at the standard icon size, plus every 32-bit size of the
-// group, which a window's icon list offers the window manager to choose from.
+// One icon: the picture at the standard icon size, plus every picture the framework chose,
+// which a window's icon list offers the window manager to choose from.
 struct HICON__ {
     GdkPixbuf* standard = nullptr;
     std::vector<GdkPixbuf*> sizes;  // ascending
@@ -26,17 +27,6 @@ struct HICON__ {
 struct HDC__ {
     cairo_t* cr = nullptr;
     GtkWidget* widget = nullptr;
-};
-
-// Connects toolkit windows to window objects.
-struct CWnd::Impl {
-    // Makes `window` the object's window: its handle, and painting through the message map.
-    static void Attach(CWnd* wnd, GtkWidget* window);
-    // The paint in progress on the object's window, set around WM_PAINT; null outside one.
-    static HDC__* CurrentPaint(CWnd* wnd);
-
-private:
-    static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data);
 };
 
 namespace tallyvane::gtk {
@@ -52,5 +42,63 @@ using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
 // Opens the display once per process; false when there is none.
 bool EnsureToolkit();
+
+// The framework's port on GTK 3: mechanism only. Each group of its calls is defined in the
+// file named after it.
+class GtkPort final : public afx::Port {
+public:
+    void Connect(afx::PortEvents& events) override { m_events = &events; }
+    afx::PortEvents* Events() const { return m_events; }
+
+    // Toolkit.cpp
+    std::optional<std::string> TakeOptions(int& argc, char**& argv, const std::string& programName,
+                                           const std::string& applicationName) override;
+    std::optional<std::string> OpenDisplay() override;
+    bool WaitEvent() override;
+    afx::SystemMetrics Metrics() override;
+
+    // DialogFont.cpp
+    std::optional<afx::FontMeasure> UseDialogFont(HWND window,
+                                                  const afx::FontRequest& font) override;
+
+    // DialogWindow.cpp
+    HWND CreateDialogWindow(const afx::FrameSpec& frame) override;
+    void SetClientSize(HWND window, int width, int height) override;
+    HWND CreateControl(HWND window, const afx::ControlSpec& control) override;
+    HWND GetFocus(HWND window) override;
+    void SetFocus(HWND window, HWND control, bool byKeyboard) override;
+
+    // Placement.cpp
+    std::optional<afx::CentringGeometry> CentringGeometryOf(HWND window) override;
+    void PlaceWindow(HWND window, const afx::WindowPlacement& placement) override;
+    void ShowWindow(HWND window) override;
+
+    // Wnd.cpp
+    void DestroyWindow(HWND window) override;
+    bool IsIconic(HWND window) override;
+    afx::ClientSize GetClientSize(HWND window) override;
+    void SetWindowIcon(HWND window, HICON icon) override;
+    bool EraseBackground(HWND window, HDC dc) override;
+
+    // Paint.cpp
+    void BeginPaint(HDC dc) override;
+    void EndPaint(HDC dc) override;
+    bool DrawIcon(HDC dc, int x, int y, HICON icon) override;
+
+    // Icon.cpp
+    HICON CreateIcon(const afx::IconChoice& choice) override;
+
+    // MessageBox.cpp
+    int MessageBox(const afx::BoxRequest& box) override;
+
+    // WaitCursor.cpp
+    void ShowWaitPointer(bool wait) override;
+
+private:
+    afx::PortEvents* m_events = nullptr;
+};
+
+// The one port of the process.
+GtkPort& ThePort();
 
 }  // namespace tallyvane::gtk

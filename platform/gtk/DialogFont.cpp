@@ -53,39 +53,75 @@ std::string SubstituteFamily(const std::string& typeface, const char* language) 
     return typeface;
 }
 
-DialogFont ResolveDialogFont(const resources::DialogTemplate& dialog) {
-    DialogFont font;
+namespace {
+
+void ApplyCss(GtkWidget* widget, GtkStyleProvider* provider) {
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), provider,
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer data) {
+                ApplyCss(child, static_cast<GtkStyleProvider*>(data));
+            },
+            provider);
+    }
+}
+
+constexpr const char* kStyle = "tv-dialog-style";
+
+}  // namespace
+
+void ApplyDialogStyle(GtkWidget* window, GtkWidget* widget) {
+    if (auto* style = static_cast<GtkStyleProvider*>(g_object_get_data(G_OBJECT(window), kStyle))) {
+        ApplyCss(widget, style);
+    }
+}
+
+std::optional<afx::FontMeasure> GtkPort::UseDialogFont(HWND window,
+                                                       const afx::FontRequest& request) {
     // The typeface is not installed on Linux; fontconfig names the closest installed font for
     // the dialog's language (a Japanese Gothic for "MS UI Gothic").
-    font.family =
-        SubstituteFamily(tallyvane::ToUtf8(dialog.typeface), LanguageTag(dialog.language));
+    const std::string family =
+        SubstituteFamily(tallyvane::ToUtf8(request.typeface), LanguageTag(request.language));
     const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
-    font.pixelSize = MulDiv(dialog.pointSize ? dialog.pointSize : 9,
-                            dpi > 0 ? static_cast<int>(std::lround(dpi)) : 96, 72);
+    const int pixelSize = MulDiv(request.pointSize ? request.pointSize : 9,
+                                 dpi > 0 ? static_cast<int>(std::lround(dpi)) : 96, 72);
 
     GObjectPtr<PangoContext> context(gdk_pango_context_get());
     PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description, font.family.c_str());
-    pango_font_description_set_absolute_size(description, font.pixelSize * PANGO_SCALE);
-    if (dialog.weight)
-        pango_font_description_set_weight(description, static_cast<PangoWeight>(dialog.weight));
-    if (dialog.italic) pango_font_description_set_style(description, PANGO_STYLE_ITALIC);
+    pango_font_description_set_family(description, family.c_str());
+    pango_font_description_set_absolute_size(description, pixelSize * PANGO_SCALE);
+    if (request.weight)
+        pango_font_description_set_weight(description, static_cast<PangoWeight>(request.weight));
+    if (request.italic) pango_font_description_set_style(description, PANGO_STYLE_ITALIC);
 
-    // Average width as Windows measures it: the 52 Latin letters, half of (width / 26) rounded.
+    // The 52 Latin letters' width, of which the framework takes Windows' average width.
     GObjectPtr<PangoLayout> layout(pango_layout_new(context.get()));
     pango_layout_set_font_description(layout.get(), description);
     pango_layout_set_text(layout.get(), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", -1);
-    int width = 0;
-    pango_layout_get_pixel_size(layout.get(), &width, nullptr);
-    font.baseUnitX = (width / 26 + 1) / 2;
+    afx::FontMeasure measure{};
+    pango_layout_get_pixel_size(layout.get(), &measure.alphabetWidth, nullptr);
 
     // Height: the font's ascent plus descent (Windows' tmHeight).
     PangoFontMetrics* metrics = pango_context_get_metrics(context.get(), description, nullptr);
-    font.baseUnitY = PANGO_PIXELS(pango_font_metrics_get_ascent(metrics)) +
+    measure.height = PANGO_PIXELS(pango_font_metrics_get_ascent(metrics)) +
                      PANGO_PIXELS(pango_font_metrics_get_descent(metrics));
     pango_font_metrics_unref(metrics);
     pango_font_description_free(description);
-    return font;
+
+    // The dialog font for every widget of the dialog; buttons as tight as the template makes
+    // them. Kept on the window for the controls put into it.
+    auto* provider = gtk_css_provider_new();
+    const std::string css = "* { font-family: \"" + family +
+                            "\"; font-size: " + std::to_string(pixelSize) +
+                            "px; }\n"
+                            "button { min-height: 0; min-width: 0; padding: 0 4px; }\n";
+    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+    GtkWidget* widget = WidgetOf(window);
+    g_object_set_data_full(G_OBJECT(widget), kStyle, provider, g_object_unref);
+    ApplyDialogStyle(widget, widget);
+    return measure;
 }
 
 }  // namespace tallyvane::gtk

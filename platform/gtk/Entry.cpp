@@ -1,3 +1,4 @@
-#include <afxwin.h>
+// The process entry routine of an executable on GTK: the framework's run sequence on this port.
+#include "Backend.h"
 
-int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
+int main(int argc, char** argv) { return AfxWinMain(argc, argv, tallyvane::gtk::ThePort()); }

@@ -1,4 +1,4 @@
-// AfxMessageBox as a modal GTK message dialog.
+// The message box as a modal GTK message dialog.
 
 #include "Backend.h"
 
@@ -8,30 +8,24 @@
 #include <gdk/gdkx.h>
 #endif
 
-#include <afxwin.h>
 #include <stringapiset.h>
-
-#include "WaitCursor.h"
 
 namespace {
 
-constexpr UINT kIconMask = 0x000000F0;
-constexpr UINT kIconQuestion = 0x00000020;
-constexpr UINT kIconWarning = 0x00000030;
-
-GtkMessageType MessageType(UINT type) {
-    switch (type & kIconMask) {
-        case MB_ICONERROR:
+GtkMessageType MessageType(tallyvane::afx::BoxIcon icon) {
+    switch (icon) {
+        case tallyvane::afx::BoxIcon::Error:
             return GTK_MESSAGE_ERROR;
-        case kIconQuestion:
+        case tallyvane::afx::BoxIcon::Question:
             return GTK_MESSAGE_QUESTION;
-        case kIconWarning:
+        case tallyvane::afx::BoxIcon::Warning:
             return GTK_MESSAGE_WARNING;
-        case MB_ICONINFORMATION:
+        case tallyvane::afx::BoxIcon::Information:
             return GTK_MESSAGE_INFO;
-        default:
-            return GTK_MESSAGE_OTHER;
+        case tallyvane::afx::BoxIcon::Plain:
+            break;
     }
+    return GTK_MESSAGE_OTHER;
 }
 
 const char* IconName(GtkMessageType type) {
@@ -85,24 +79,20 @@ void Present(GtkWidget* box) {
 
 }  // namespace
 
-int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT /*nIDHelp: no help file to point into*/) {
-    const std::u16string_view text =
-        lpszText ? std::u16string_view(lpszText) : std::u16string_view();
-    if (!tallyvane::gtk::EnsureToolkit()) return 0;  // no display: the box cannot be shown
+namespace tallyvane::gtk {
 
-    CWnd* mainWindow = AfxGetMainWnd();
-    GtkWidget* owner = tallyvane::gtk::WidgetOf(mainWindow ? mainWindow->GetSafeHwnd() : nullptr);
-    const std::string message = tallyvane::ToUtf8(text);
-    const GtkMessageType type = MessageType(nType);
+int GtkPort::MessageBox(const afx::BoxRequest& request) {
+    GtkWidget* owner = WidgetOf(request.owner);
+    const std::string message = tallyvane::ToUtf8(request.text);
+    const GtkMessageType type = MessageType(request.icon);
     GtkWidget* box = gtk_message_dialog_new(
         owner ? GTK_WINDOW(owner) : nullptr,
         static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
         GTK_BUTTONS_OK, "%s", message.c_str());
     AddIcon(box, type);
-    gtk_window_set_title(GTK_WINDOW(box), tallyvane::ToUtf8(AfxGetAppName()).c_str());
+    gtk_window_set_title(GTK_WINDOW(box), tallyvane::ToUtf8(request.caption).c_str());
     // Screen readers name a message box by its caption, as on Windows, not by its kind.
     atk_object_set_name(gtk_widget_get_accessible(box), gtk_window_get_title(GTK_WINDOW(box)));
-    tallyvane::gtk::SuspendWaitPointer();  // the box shows the normal pointer
     gtk_window_set_position(GTK_WINDOW(box),
                             owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
@@ -114,3 +104,5 @@ int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT /*nIDHelp: no help file to 
     gdk_display_flush(gdk_display_get_default());
     return IDOK;
 }
+
+}  // namespace tallyvane::gtk

@@ -5,10 +5,14 @@
 
 #include <pango/pangocairo.h>
 
-#include <AfxBackend.h>
-#include <stringapiset.h>
-
 namespace tallyvane::gtk {
+
+namespace {
+// Windows' standard sizes at 96 dpi; a GTK desktop has no such system metric.
+constexpr int kIconSize = 32;
+constexpr int kSmallIconSize = 16;
+}  // namespace
+
 bool EnsureToolkit() {
     static const bool opened = [] {
         if (!gtk_init_check(nullptr, nullptr)) return false;
@@ -19,14 +23,18 @@ bool EnsureToolkit() {
     }();
     return opened;
 }
-}  // namespace tallyvane::gtk
 
-namespace tallyvane::afx {
+GtkPort& ThePort() {
+    static GtkPort port;
+    return port;
+}
 
-std::optional<std::string> TakeToolkitOptions(int& argc, char**& argv, const std::string& title) {
+std::optional<std::string> GtkPort::TakeOptions(int& argc, char**& argv,
+                                                const std::string& programName,
+                                                const std::string& applicationName) {
     // The program name becomes the windows' WM_CLASS, which the desktop entry matches.
-    g_set_prgname(title.c_str());
-    g_set_application_name(ToUtf8(AfxGetAppName()).c_str());
+    g_set_prgname(programName.c_str());
+    g_set_application_name(applicationName.c_str());
     // GTK's own options (--display, --class…) as gtk_parse_args takes them, without opening the
     // display; the rest are the application's. Parsed here rather than by gtk_parse_args, which
     // only warns about a malformed option and leaves it for the application to call unknown.
@@ -44,16 +52,20 @@ std::optional<std::string> TakeToolkitOptions(int& argc, char**& argv, const std
     return std::nullopt;
 }
 
-std::optional<std::string> OpenDisplay() {
-    if (tallyvane::gtk::EnsureToolkit()) return std::nullopt;
+std::optional<std::string> GtkPort::OpenDisplay() {
+    if (EnsureToolkit()) return std::nullopt;
     const char* display = gdk_get_display_arg_name();
     if (!display) display = g_getenv("DISPLAY");
     return std::string("cannot open display: ") + (display ? display : "");
 }
 
-bool PumpMessage() {
+bool GtkPort::WaitEvent() {
     gtk_main_iteration();
     return true;
 }
 
-}  // namespace tallyvane::afx
+afx::SystemMetrics GtkPort::Metrics() {
+    return {kIconSize, kIconSize, kSmallIconSize, kSmallIconSize};
+}
+
+}  // namespace tallyvane::gtk

@@ -1,18 +1,12 @@
 // The wait pointer on GTK, over every window of the application.
 #include "Backend.h"
 
-#include <AfxBackend.h>
-
 #ifdef GDK_WINDOWING_X11
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #endif
 
-#include "WaitCursor.h"
-
 namespace {
-
-bool g_waitShown = false;
 
 void SetPointer(GdkWindow* window, GdkCursor* cursor) {
 #ifdef GDK_WINDOWING_X11
@@ -32,9 +26,13 @@ void SetPointer(GdkWindow* window, GdkCursor* cursor) {
     gdk_window_set_cursor(window, cursor);
 }
 
+}  // namespace
+
+namespace tallyvane::gtk {
+
 // The wait pointer (or each window's own) on every window of the application, sent to the
 // display at once: the caller is about to block.
-void ShowWaitPointer(bool wait) {
+void GtkPort::ShowWaitPointer(bool wait) {
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return;
     GdkCursor* cursor = nullptr;
@@ -51,27 +49,6 @@ void ShowWaitPointer(bool wait) {
     g_list_free(windows);
     if (cursor) g_object_unref(cursor);
     gdk_display_flush(display);
-    g_waitShown = wait;
-}
-
-}  // namespace
-
-namespace tallyvane::gtk {
-
-void SuspendWaitPointer() {
-    if (g_waitShown) ShowWaitPointer(false);
 }
 
 }  // namespace tallyvane::gtk
-
-namespace tallyvane::afx {
-
-void UpdateWaitPointer(bool wait, bool again) {
-    if (wait) {
-        if (!g_waitShown || again) ShowWaitPointer(true);
-    } else if (g_waitShown) {
-        ShowWaitPointer(false);
-    }
-}
-
-}  // namespace tallyvane::afx

@@ -5,7 +5,10 @@
 
 #include <minwindef.h>
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,8 +18,11 @@ namespace tallyvane::registry {
 
 class RegistryWatch {
 public:
-    // Watches each folder that exists for entries created, deleted, renamed, written or
-    // changed in their attributes. Nothing when no folder could be watched.
+    // Watches each folder for entries created, deleted, renamed, written or changed in their
+    // attributes. A folder that does not exist (yet), or cannot be entered, is waited for where
+    // it would appear: its nearest watchable ancestor is watched for the one entry on the way
+    // to it, so that a home without any Wine folder still sleeps until one is made. Nothing
+    // when no folder could be watched.
     static std::unique_ptr<RegistryWatch> Start(const std::vector<std::string>& folders);
 
     // Takes `notify`, an inotify descriptor, to close it.
@@ -26,7 +32,14 @@ public:
     bool WaitForChange(DWORD milliseconds);
 
 private:
+    // Watches `folder` whole, or the nearest existing ancestor for the next entry towards it.
+    bool Add(const std::string& folder);
+    // Whether the queued events hold a change that counts; reads all of them.
+    bool TakeEvents();
+
     FileDescriptor m_notify;
+    // For each watch, the entry names that count; none means every entry counts.
+    std::map<int, std::optional<std::set<std::string>>> m_entries;
 };
 
 }  // namespace tallyvane::registry

@@ -35,31 +35,48 @@ public:
         }
     }
 
+    // What the raw bytes after a header's '[' settle: that the header names another key or
+    // this one, or nothing (an escape, text beyond ASCII, or the bytes end inside the name):
+    // then only decoding can tell.
+    enum class Raw { Differs, Names, Undecided };
+    Raw CompareRaw(std::string_view raw) const {
+        if (!m_plainUsable) return Raw::Undecided;
+        const std::size_t n = m_plain.size();
+        const std::size_t same = PlainMatchLength(raw);
+        if (same < n) {
+            if (same == raw.size()) return Raw::Undecided;
+            const char c = raw[same];
+            // A plain byte where the key has another one; but a '\' or a byte beyond ASCII may
+            // start an escape or a sequence that decodes to the key's unit.
+            const bool plain = c != '\\' && static_cast<unsigned char>(c) < 0x80;
+            return plain && !m_secondOfPair[same] ? Raw::Differs : Raw::Undecided;
+        }
+        if (n < raw.size() && raw[n] == ']') return Raw::Names;
+        // A '\' after the name may be the trailing one that names the key too.
+        return n < raw.size() && raw[n] != '\\' ? Raw::Differs : Raw::Undecided;
+    }
+
     // Whether the header `line` (without its line end), whose '[' stands at `bracket`, names
     // the key; if so `pos` stands after its ']'.
     bool Matches(std::string_view line, std::size_t bracket, std::size_t& pos) const {
         pos = bracket + 1;
-        if (m_plainUsable) {
-            const std::string_view raw = line.substr(pos);
-            const std::size_t n = m_plain.size();
-            const std::size_t same = PlainMatchLength(raw);
-            if (same < n) {
-                if (same == raw.size()) return false;  // no ']' on the line
-                const char c = raw[same];
-                // A plain byte where the key has another one; but a '\' or a byte beyond
-                // ASCII may start an escape or a sequence that decodes to the key's unit.
-                if (c != '\\' && static_cast<unsigned char>(c) < 0x80 && !m_secondOfPair[same]) {
-                    return false;
-                }
-            } else if (n < raw.size() && raw[n] == ']') {
-                pos += n + 1;
+        switch (CompareRaw(line.substr(pos))) {
+            case Raw::Differs:
+                return false;
+            case Raw::Names:
+                pos += m_plain.size() + 1;
                 return true;
-            } else if (n == raw.size() || raw[n] != '\\') {
-                return false;  // no ']' on the line, or a longer name
-            }
+            case Raw::Undecided:
+                break;
         }
         return EscapedTextEquals(line, pos, ']', m_key, true);
     }
+
+    // The key as the prefix writes it, ASCII letters in lower case; usable only when every
+    // unit of the key is printable ASCII other than ']'.
+    const std::string& Plain() const { return m_plain; }
+    bool PlainUsable() const { return m_plainUsable; }
+    const std::u16string& FoldedKey() const { return m_key; }
 
 private:
     // How many leading bytes of `raw` are those of the plain key, letters in either case.

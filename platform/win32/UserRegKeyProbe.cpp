@@ -1,7 +1,5 @@
 #include "UserRegKeyProbe.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "UserReg.h"
@@ -23,6 +21,11 @@ bool EndsInBackslash(std::string_view line) {
     return !line.empty() && line.back() == '\\';
 }
 
+std::u16string_view WithoutTrailingBackslashes(std::u16string_view key) {
+    while (!key.empty() && key.back() == u'\\') key.remove_suffix(1);
+    return key;
+}
+
 std::string_view WithoutCarriageReturn(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
@@ -30,28 +33,13 @@ std::string_view WithoutCarriageReturn(std::string_view line) {
 
 }  // namespace
 
-UserRegKeyProbe::UserRegKeyProbe(std::u16string_view key) {
-    while (!key.empty() && key.back() == u'\\') key.remove_suffix(1);
-    m_key = FoldName(key);
-    for (const char16_t unit : m_key) {
-        if (unit == u'\\') {
-            m_plainKey += "\\\\";
-            m_foldBits += std::string(2, '\0');
-            m_secondOfPair.resize(m_plainKey.size() - 1, false);
-            m_secondOfPair.push_back(true);
-        } else if (unit >= 0x20 && unit < 0x7f && unit != u']') {
-            m_plainKey += static_cast<char>(unit);
-            m_foldBits += (unit >= u'a' && unit <= u'z') ? '\x20' : '\0';
-            m_secondOfPair.push_back(false);
-        } else {
-            m_plainKeyUsable = false;
-        }
-    }
+UserRegKeyProbe::UserRegKeyProbe(std::u16string_view key)
+    : m_header(FoldName(WithoutTrailingBackslashes(key))) {
     // Letters from the rarest in registry text on; hexadecimal digits fill byte lists.
     constexpr std::string_view kRareFirst = "qjzxkvwyghpmulnoisrtdcfbea";
-    if (!m_plainKeyUsable) return;
+    if (!m_header.PlainUsable()) return;
     for (const char letter : kRareFirst) {
-        if (const std::size_t at = m_plainKey.find(letter); at != std::string::npos) {
+        if (const std::size_t at = m_header.Plain().find(letter); at != std::string::npos) {
             m_anchor = at;
             m_hasAnchor = true;
             return;
@@ -124,7 +112,7 @@ void UserRegKeyProbe::ScanLines(std::string_view text, bool lastLineCut) {
         ScanHeaders(text, lastLineCut);
         return;
     }
-    const char lower = m_plainKey[m_anchor];
+    const char lower = m_header.Plain()[m_anchor];
     ScanAnchors(text, lower, lastLineCut);
     ScanAnchors(text, static_cast<char>(lower - 0x20), lastLineCut);
 }
@@ -163,64 +151,25 @@ void UserRegKeyProbe::CheckLine(std::string_view text, std::size_t bracket, bool
     CheckHeader(text, lineStart, bracket, lastLineCut);
 }
 
-std::size_t UserRegKeyProbe::PlainMatchLength(std::string_view raw) const {
-    const std::size_t limit = std::min(raw.size(), m_plainKey.size());
-    std::size_t i = 0;
-    // Eight bytes at a time: most headers differ from the key only after a shared start
-    // such as "Software\\".
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 8 <= limit; i += 8) {
-            std::uint64_t bytes = 0;
-            std::uint64_t fold = 0;
-            std::uint64_t plain = 0;
-            std::memcpy(&bytes, raw.data() + i, 8);
-            std::memcpy(&fold, m_foldBits.data() + i, 8);
-            std::memcpy(&plain, m_plainKey.data() + i, 8);
-            if (const std::uint64_t diff = (bytes | fold) ^ plain; diff != 0) {
-                return i + static_cast<std::size_t>(std::countr_zero(diff)) / 8;
-            }
-        }
-    }
-    for (; i < limit; ++i) {
-        if ((raw[i] | m_foldBits[i]) != m_plainKey[i]) return i;
-    }
-    return limit;
-}
-
 void UserRegKeyProbe::CheckHeader(std::string_view text, std::size_t lineStart, std::size_t bracket,
                                   bool lastLineCut) {
-    const std::size_t nameStart = bracket + 1;
-    const std::size_t n = m_plainKey.size();
-    bool exact = !m_plainKeyUsable;
     // Compared as the prefix writes names; the line end is a plain character that differs.
     // Anything escaped or beyond ASCII where the names part goes to the decoder.
-    if (!exact) {
-        const std::string_view raw = text.substr(nameStart);
-        const std::size_t same = PlainMatchLength(raw);
-        if (same < n && same < raw.size()) {
-            const char c = raw[same];
-            if (c != '\\' && static_cast<unsigned char>(c) < 0x80 && !m_secondOfPair[same]) return;
-            exact = true;
-        } else if (same == n && n < raw.size()) {
-            if (raw[n] != ']' && raw[n] != '\\') return;
-            exact = raw[n] == '\\';
-        } else {
-            exact = true;  // the text ends inside the name
-        }
-    }
+    const UserRegKeyHeader::Raw raw = m_header.CompareRaw(text.substr(bracket + 1));
+    if (raw == UserRegKeyHeader::Raw::Differs) return;
     const void* end = std::memchr(text.data() + bracket, '\n', text.size() - bracket);
     const bool cutLine = !end && lastLineCut;
     const std::size_t lineEnd =
         end ? static_cast<std::size_t>(static_cast<const char*>(end) - text.data()) : text.size();
     const std::string_view line = WithoutCarriageReturn(text.substr(bracket, lineEnd - bracket));
     std::size_t pos = 1;
-    if (exact) {
-        if (!EscapedTextEquals(line, pos, ']', m_key, true)) {
+    if (raw == UserRegKeyHeader::Raw::Undecided) {
+        if (!EscapedTextEquals(line, pos, ']', m_header.FoldedKey(), true)) {
             if (cutLine) m_undecided = true;
             return;
         }
     } else {
-        pos = 1 + n + 1;
+        pos = 1 + m_header.Plain().size() + 1;
     }
     // A line after one ending in '\' may continue a byte list rather than start a section.
     const bool afterBackslash =

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "UserRegKeyHeader.h"
+
 namespace tallyvane::registry {
 
 class UserRegKeyProbe {
@@ -40,17 +42,11 @@ private:
     void CheckLine(std::string_view text, std::size_t bracket, bool lastLineCut);
     void CheckHeader(std::string_view text, std::size_t lineStart, std::size_t bracket,
                      bool lastLineCut);
-    // How many leading bytes of `raw` are those of the plain key, letters in either case.
-    std::size_t PlainMatchLength(std::string_view raw) const;
     void FinishPendingLine();
     void AppendPending(std::string_view bytes);
 
-    std::u16string m_key;    // folded
-    std::string m_plainKey;  // the key as the prefix writes it: ASCII, '\' doubled, lower case
-    std::string m_foldBits;  // 0x20 where m_plainKey has a letter
-    std::vector<bool> m_secondOfPair;  // where a doubled '\' ends: the escape's meaning
-    bool m_plainKeyUsable = true;
-    std::size_t m_anchor = 0;  // where the rarest letter stands in m_plainKey
+    UserRegKeyHeader m_header;
+    std::size_t m_anchor = 0;  // where the rarest letter stands in the key's plain form
     bool m_hasAnchor = false;
 
     std::string m_pending;  // the start of a line not yet ended, at most kMaxPending bytes

@@ -1,4 +1,4 @@
-// The application's dialog class on the headless backend: Run and Exit pressed through its
+// The application's dialog class on the headless port: Run and Exit pressed through its
 // message map, with no display, a real HTTPS server and the message box recorded.
 #include <gtest/gtest.h>
 
@@ -43,14 +43,14 @@ protected:
 TEST_F(HeadlessDialog, RunSendsAndShowsTheBoxWhileTheDialogStaysOpenThenExitEndsIt) {
     std::size_t boxesAfterRun = 0;
     std::size_t boxesAfterSecondRun = 0;
-    SetModalScript([&](CDialog& dialog) {
+    CTallyvaneDlg dialog;
+    SetModalScript([&] {
         Click(dialog, IDOK);
         boxesAfterRun = m_boxes.Boxes().size();
         Click(dialog, IDOK);  // still open: Run again
         boxesAfterSecondRun = m_boxes.Boxes().size();
         Click(dialog, IDCANCEL);
     });
-    CTallyvaneDlg dialog;
 
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 
@@ -63,8 +63,8 @@ TEST_F(HeadlessDialog, RunSendsAndShowsTheBoxWhileTheDialogStaysOpenThenExitEnds
 }
 
 TEST_F(HeadlessDialog, ACloseRequestEndsItLikeExitWithNothingSent) {
-    SetModalScript([](CDialog& dialog) { dialog.SendMessage(WM_CLOSE); });
     CTallyvaneDlg dialog;
+    SetModalScript([&] { dialog.SendMessage(WM_CLOSE); });
 
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 

@@ -276,6 +276,14 @@ case $case_name in
     wait_exit
     [ "$(requests)" = 1 ] || fail "Exit sent a request"
     ;;
+  arrow_keys)
+    # Right moves the focus from Run to Exit, the two buttons' group; Enter then ends the dialog.
+    start_server 200
+    start_app "$TALLYVANE"
+    press "$window" Right Return
+    wait_exit
+    [ "$(requests)" = 0 ] || fail "Right and Enter sent a request"
+    ;;
   escape)
     start_server 200
     start_app "$TALLYVANE"

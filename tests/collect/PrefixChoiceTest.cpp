@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <CurrentUserRegistry.h>
+
 #include "SendTerminalInfoFixture.h"
 #include "TestHome.h"
 
@@ -65,7 +67,20 @@ struct LayoutCase {
     std::optional<std::string> account;  // whose values arrive; none when the key is absent
 };
 
-class PrefixChoiceTest : public SendTerminalInfoTest,
+// HKEY_CURRENT_USER is the product's choice, as the application installs it at start-up.
+class ProductPrefixTest : public SendTerminalInfoTest {
+protected:
+    void SetUp() override {
+        SendTerminalInfoTest::SetUp();
+        tallyvane::prefix::UseProductRegistry();
+    }
+    void TearDown() override {
+        tallyvane::SetCurrentUserRegistryLocator(nullptr);
+        SendTerminalInfoTest::TearDown();
+    }
+};
+
+class PrefixChoiceTest : public ProductPrefixTest,
                          public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(PrefixChoiceTest, ReadsTheFileThatHoldsTheNewestKey) {
@@ -129,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ".wine/user.reg", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SendTerminalInfoTest, APrefixInstalledBetweenTwoRunsIsFound) {
+TEST_F(ProductPrefixTest, APrefixInstalledBetweenTwoRunsIsFound) {
     TestHome home;
     home.WriteUserReg(".wine", WithLicense("wine", 1700000000));
     EXPECT_EQ(RunTimed().document, Document("wine"));
@@ -143,7 +158,7 @@ TEST_F(SendTerminalInfoTest, APrefixInstalledBetweenTwoRunsIsFound) {
 
 // Entries that a plain search could hang on, spend seconds in, or be led astray by. Each of
 // them would win if it were read, except the unreadable one, which root can read.
-TEST_F(SendTerminalInfoTest, OddCandidatesAreSkippedAtOnce) {
+TEST_F(ProductPrefixTest, OddCandidatesAreSkippedAtOnce) {
     TestHome home;
     const fs::path prefixes = home.Directory() / ".local/share/wineprefixes";
     const std::string newest = WithLicense("odd", 1900000000);

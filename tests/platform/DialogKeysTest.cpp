@@ -1,5 +1,5 @@
-// The dialog manager's keys through the headless backend: what each key sends the dialog and
-// where the focus goes, without a display.
+// The dialog manager's keys through the headless port: what each key sends the dialog and
+// where the focus goes, without a display, in the framework's own modal loop.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -7,7 +7,7 @@
 
 #include <HeadlessDialog.h>
 
-#include <AfxDialogManager.h>
+#include <AfxPort.h>
 #include <AfxResources.h>
 #include <afxwin.h>
 
@@ -22,14 +22,15 @@ constexpr int kLastId = 1003;
 constexpr DWORD kButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 
 // Tab order as the template gives it: Run, Exit (the default button), Last. The static text
-// is no tab stop; the disabled and the hidden button are skipped.
+// is no tab stop; the disabled and the hidden button are skipped. Two groups: the first control
+// starts one, with Run and Exit its push buttons; Last starts the second, alone.
 constexpr tallyvane::resources::DialogItem kItems[] = {
     {WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 7, 7, 100, 8, IDC_STATIC, u"static", u"Text"},
     {kButton | BS_PUSHBUTTON, 0, 7, 20, 50, 14, IDOK, u"button", u"Run"},
     {kButton | WS_DISABLED, 0, 7, 40, 50, 14, kDisabledId, u"button", u"Disabled"},
     {WS_CHILD | WS_TABSTOP, 0, 7, 60, 50, 14, kHiddenId, u"button", u"Hidden"},
     {kButton | BS_DEFPUSHBUTTON, 0, 60, 20, 50, 14, IDCANCEL, u"button", u"Exit"},
-    {kButton, 0, 60, 40, 50, 14, kLastId, u"button", u"Last"},
+    {kButton | WS_GROUP, 0, 60, 40, 50, 14, kLastId, u"button", u"Last"},
 };
 constexpr tallyvane::resources::DialogTemplate kDialogs[] = {
     {kTemplateId, LANG_JAPANESE_JAPAN, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0, 0, 0,
@@ -126,12 +127,45 @@ TEST(DialogKeys, EachKeySendsItsCommandOrMovesTheFocus) {
          {Clicked(IDOK)}},
         {"F4 alone is not the dialog's", true, {Key(VK_F4)}, false, {}},
         {"a key without a code is not the dialog's", true, {Key(0)}, false, {}},
+        {"Right moves to the group's next button, past the disabled and the hidden",
+         true,
+         {Key(VK_RIGHT), Key(VK_RETURN)},
+         true,
+         {Clicked(IDCANCEL)}},
+        {"Down moves forwards too",
+         true,
+         {Key(VK_DOWN), Key(VK_RETURN)},
+         true,
+         {Clicked(IDCANCEL)}},
+        {"Right wraps within the group",
+         true,
+         {Key(VK_RIGHT), Key(VK_RIGHT), Key(VK_RETURN)},
+         true,
+         {Clicked(IDOK)}},
+        {"Left wraps to the group's last button",
+         true,
+         {Key(VK_LEFT), Key(VK_RETURN)},
+         true,
+         {Clicked(IDCANCEL)}},
+        {"Up moves back", true, {Key(VK_RIGHT), Key(VK_UP), Key(VK_RETURN)}, true, {Clicked(IDOK)}},
+        {"Shift+Right moves as Right does",
+         true,
+         {Shift(VK_RIGHT), Key(VK_RETURN)},
+         true,
+         {Clicked(IDCANCEL)}},
+        {"an arrow stays within its group",
+         true,
+         {Shift(VK_TAB), Key(VK_RIGHT), Key(VK_LEFT), Key(VK_RETURN)},
+         true,
+         {Clicked(kLastId)}},
+        {"an arrow without focus is not the dialog's", false, {Key(VK_RIGHT)}, false, {}},
+        {"Ctrl+Right is not the dialog's", true, {Control(VK_RIGHT)}, false, {}},
     };
     for (const auto& c : cases) {
         KeyDialog dialog(c.focusFirst);
         bool handled = false;
         std::vector<std::pair<UINT, WPARAM>> sent;
-        tallyvane::testing::SetModalScript([&](CDialog&) {
+        tallyvane::testing::SetModalScript([&] {
             for (const KeyMessage& key : c.keys) handled = tallyvane::testing::PressKey(key);
             sent = dialog.messages;  // before the close that ends an open dialog
         });

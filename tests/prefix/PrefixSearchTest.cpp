@@ -2,9 +2,14 @@
 // again, and how ties between equally new keys are broken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "PrefixSearch.h"
 #include "TestHome.h"
@@ -88,6 +93,53 @@ TEST(PrefixSearch, OneFileReachedTwiceIsOneCandidate) {
     PrefixSearch search(kLicenseKey);
     EXPECT_EQ(search.Find(home.Directory()), steam.string());
     EXPECT_EQ(search.FilesReadByLastFind(), 1u);
+}
+
+// Candidates that are there but are no registry are named with the reason; missing ones and
+// those that hold the key are not.
+TEST(PrefixSearch, NamesTheCandidatesItCouldNotRead) {
+    TestHome home;
+    const std::filesystem::path& dir = home.Directory();
+    std::filesystem::create_directories(dir / ".wine/user.reg");
+    const auto text = home.WriteUserReg(".local/share/wineprefixes/text", "just text\n");
+    home.WriteUserReg(".local/share/wineprefixes/other", WithoutKey());
+    home.WriteUserReg(".local/share/wineprefixes/crlf",
+                      "WINE REGISTRY Version 2\r\n\n[Software] 1\r\n");
+    std::filesystem::create_directories(dir / ".local/share/wineprefixes/fifo");
+    ASSERT_EQ(mkfifo((dir / ".local/share/wineprefixes/fifo/user.reg").c_str(), 0644), 0);
+    std::filesystem::create_directories(dir / ".local/share/wineprefixes/none");
+    PrefixSearch search(kLicenseKey);
+
+    for (int round = 0; round < 2; ++round) {  // the second from what the first remembered
+        EXPECT_EQ(search.Find(dir), std::nullopt);
+        std::vector<std::pair<std::string, std::string>> named;
+        for (const auto& [path, reason] : search.UnreadableOfLastFind()) {
+            named.emplace_back(path, reason);
+        }
+        EXPECT_EQ(
+            named,
+            (std::vector<std::pair<std::string, std::string>>{
+                {(dir / ".wine/user.reg").string(), "Is a directory"},
+                {(dir / ".local/share/wineprefixes/fifo/user.reg").string(), "not a regular file"},
+                {text.string(), "not a Wine registry file (no \"WINE REGISTRY Version 2\" line)"},
+            }))
+            << "round " << round;
+    }
+}
+
+// Places that do not exist yet are still named among the folders, to be watched for where
+// they would appear.
+TEST(PrefixSearch, NamesMissingPlacesAmongItsFolders) {
+    TestHome home;
+    const auto bottle = home.WriteUserReg(".local/share/bottles/bottles/q", WithKey(10));
+    PrefixSearch search(kLicenseKey);
+    EXPECT_EQ(search.Find(home.Directory()), bottle.string());
+    const std::vector<std::string>& folders = search.FoldersOfLastFind();
+    for (const char* place :
+         {".wine", ".cxoffice", ".local/share/bottles/bottles", ".local/share/bottles/bottles/q"}) {
+        const std::string path = (home.Directory() / place).string();
+        EXPECT_NE(std::find(folders.begin(), folders.end(), path), folders.end()) << path;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The dialog framework the application is written against: application object, command
-// targets with message maps, windows, dialogs and painting. A backend implements the windows
-// (gtk/ for the tool); nothing of a toolkit shows here.
+// targets with message maps, windows, dialogs and painting. The framework reaches the display
+// through a port (AfxPort.h) that a backend implements; nothing of a toolkit shows here.
 #pragma once
 
 #include <span>
@@ -15,6 +15,11 @@ class CObject;
 class CCmdTarget;
 class CWnd;
 class CWinApp;
+
+namespace tallyvane::afx {
+class WindowEvents;
+struct KeyMessage;
+}  // namespace tallyvane::afx
 
 // The runtime class of a class, as RUNTIME_CLASS names it. Nothing here creates objects from
 // it: the only use is naming the visual manager, which the backends do not draw with.
@@ -186,11 +191,6 @@ CWnd* AfxGetMainWnd();
 // the main window when there is one.
 int AfxMessageBox(LPCWSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 
-// Runs the application: titles it after its executable's file when it has no name, takes the
-// toolkit's options out, runs InitApplication, opens the display, runs InitInstance and the
-// message loop, then ExitInstance, whose status it returns.
-int AfxWinMain(int argc, char** argv);
-
 namespace tallyvane::afx {
 // The process's arguments as the entry routine leaves them (the C runtime's __argc and __argv
 // on Windows): the program name, then the application's own, the toolkit's options taken out.
@@ -232,15 +232,16 @@ protected:
 
     afx_msg void OnPaint();
 
-public:
-    // The backend's side of the window object; only the backend defines it.
-    struct Impl;
-
 private:
+    friend class tallyvane::afx::WindowEvents;
+    friend class CPaintDC;
+
     UINT m_currentMessage = 0;
     WPARAM m_currentWParam = 0;
     LPARAM m_currentLParam = 0;
     bool m_defaultPaint = false;  // set when a WM_PAINT handler asked for the default paint
+    HDC m_paintDC = nullptr;      // the paint in progress, around WM_PAINT
+    HICON m_icons[2] = {};        // what WM_SETICON set, small and big
 };
 
 // ---- Painting ------------------------------------------------------------------------------
@@ -289,8 +290,14 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    friend class tallyvane::afx::WindowEvents;
+
+    // A key pressed in the dialog while it runs modally, through the dialog manager; true when
+    // the dialog took it.
+    bool HandleKey(const tallyvane::afx::KeyMessage& key);
+
     UINT m_nIDTemplate;
-    // The dialog's window and modal loop while DoModal runs; the backend's.
+    // The dialog's controls, keys and result while DoModal runs.
     struct Modal;
     Modal* m_modal = nullptr;
 };

@@ -357,7 +357,15 @@ TEST_F(Framework, DialogKeysRunStayOpenMoveTheFocusAndReachHelp) {
         EXPECT_EQ(gtk_window_get_focus(window), controls[1]);
         Press(d.Window(), GDK_KEY_Tab);  // the text is no tab stop: back to Run
         EXPECT_EQ(gtk_window_get_focus(window), controls[0]);
+        Press(d.Window(), GDK_KEY_Right);  // Run and Exit are one group
+        EXPECT_EQ(gtk_window_get_focus(window), controls[1]);
+        Press(d.Window(), GDK_KEY_Right);  // wrapping within it
+        EXPECT_EQ(gtk_window_get_focus(window), controls[0]);
         Press(d.Window(), GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
+        EXPECT_EQ(gtk_window_get_focus(window), controls[1]);
+        Press(d.Window(), GDK_KEY_Left);
+        EXPECT_EQ(gtk_window_get_focus(window), controls[0]);
+        Press(d.Window(), GDK_KEY_Down);
         EXPECT_EQ(gtk_window_get_focus(window), controls[1]);
         Press(d.Window(), GDK_KEY_Return);  // Enter presses the focused button: Exit
     });

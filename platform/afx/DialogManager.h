@@ -1,27 +1,18 @@
 // The dialog manager: what the keyboard does in a dialog of push buttons and static text, as
-// Windows' IsDialogMessage does it. A backend turns its key events into key messages and says
-// which control has the focus and which can take it; the manager sends the dialog the command
-// the key stands for, or names the control the focus moves to. Backends alone include this
-// header.
+// Windows' IsDialogMessage does it. Given the key the port reported, the control that has the
+// focus and which can take it, the manager sends the dialog the command the key stands for, or
+// names the control the focus moves to. Internal to the framework.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <optional>
 
+#include <AfxPort.h>
 #include <AfxResources.h>
 #include <afxwin.h>
 
 namespace tallyvane::afx {
-
-// A key pressed, as the backend reports it.
-struct KeyMessage {
-    UINT vk;  // VK_TAB, VK_RETURN…; 0 for a key the dialog manager has no code for
-    bool shift = false;
-    bool control = false;
-    bool alt = false;
-    bool otherModifier = false;  // Super, Hyper, Meta: a key for the desktop, not the dialog
-};
 
 // What the manager did with a key.
 struct KeyOutcome {
@@ -41,12 +32,16 @@ public:
 
     // Handles a key pressed in `dialog` while `focus` (template order) has the focus:
     // Esc sends IDCANCEL, Enter the focused push button's ID or the default one, F1 ID_HELP,
-    // Alt+F4 a close request; Tab and Shift+Tab move the focus along the tab stops.
+    // Alt+F4 a close request; Tab and Shift+Tab move the focus along the tab stops; the arrow
+    // keys move it among the push buttons of the focused one's group (Right and Down to the
+    // next, Left and Up to the previous, wrapping within the group).
     KeyOutcome IsDialogMessage(CDialog& dialog, const KeyMessage& key,
                                std::optional<std::size_t> focus, const CanFocus& canFocus) const;
 
 private:
     std::optional<std::size_t> NextTabStop(std::optional<std::size_t> focus, bool backwards,
+                                           const CanFocus& canFocus) const;
+    std::optional<std::size_t> NextInGroup(std::size_t focus, bool backwards,
                                            const CanFocus& canFocus) const;
 
     const resources::DialogTemplate& m_template;

@@ -1,0 +1,65 @@
+// Where a dialog's window goes on GTK, as the framework places it, and showing it.
+#include "Backend.h"
+
+#include "FrameExtents.h"
+
+namespace tallyvane::gtk {
+
+std::optional<afx::CentringGeometry> GtkPort::CentringGeometryOf(HWND hWnd) {
+    GtkWidget* window = WidgetOf(hWnd);
+    gtk_widget_realize(window);
+    // The work area of the monitor under the pointer.
+    GdkDisplay* display = gtk_widget_get_display(window);
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    int pointerX = 0;
+    int pointerY = 0;
+    if (pointer) gdk_device_get_position(pointer, nullptr, &pointerX, &pointerY);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, pointerX, pointerY);
+    if (!monitor) return std::nullopt;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+
+    GtkRequisition size{};
+    gtk_widget_get_preferred_size(window, nullptr, &size);
+    std::optional<afx::FrameWidths> frame;
+    if (const auto extents = RequestFrameExtents(window)) {
+        frame = afx::FrameWidths{extents->left, extents->right, extents->top, extents->bottom};
+    }
+    return afx::CentringGeometry{{area.x, area.y, area.width, area.height},
+                                 {size.width, size.height},
+                                 frame,
+                                 gtk_widget_get_scale_factor(window)};
+}
+
+void GtkPort::PlaceWindow(HWND hWnd, const afx::WindowPlacement& placement) {
+    GtkWidget* window = WidgetOf(hWnd);
+    gtk_widget_realize(window);
+    GtkWindow* gtkWindow = GTK_WINDOW(window);
+    using How = afx::WindowPlacement::How;
+    switch (placement.how) {
+        case How::Move:
+            // Anchored at the centre, the window manager puts the frame's centre on the client
+            // area's centre, wherever the frame turns out to be.
+            gtk_window_set_gravity(gtkWindow, placement.at.anchor == afx::FrameAnchor::Centre
+                                                  ? GDK_GRAVITY_CENTER
+                                                  : GDK_GRAVITY_NORTH_WEST);
+            gtk_window_move(gtkWindow, placement.at.x, placement.at.y);
+            break;
+        case How::CentreOnScreen:
+            gtk_window_set_position(gtkWindow, GTK_WIN_POS_CENTER);
+            break;
+        case How::CentreOnOwner:
+            gtk_window_set_position(gtkWindow, GTK_WIN_POS_CENTER_ON_PARENT);
+            break;
+        case How::AtPointer:
+            gtk_window_set_position(gtkWindow, GTK_WIN_POS_MOUSE);
+            break;
+    }
+}
+
+void GtkPort::ShowWindow(HWND hWnd) {
+    gtk_widget_realize(WidgetOf(hWnd));
+    gtk_window_present(GTK_WINDOW(WidgetOf(hWnd)));
+}
+
+}  // namespace tallyvane::gtk
