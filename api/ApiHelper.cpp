@@ -59,7 +59,20 @@ bool CApiHelper::ReportTerminal(nlohmann::json document) {
     return accepted;
 }
 
+ApiAnswer CApiHelper::ReportTerminalAnswer(nlohmann::json document) {
+    while (m_busy) {
+        Sleep(kBusyPollIntervalMs);
+    }
+    ApiAnswer answer = PostAnswer(kFunctionName, document);
+    document = nullptr;
+    return answer;
+}
+
 std::uint16_t CApiHelper::Post(std::string function, const nlohmann::json& document) {
+    return PostAnswer(std::move(function), document).status;
+}
+
+ApiAnswer CApiHelper::PostAnswer(std::string function, const nlohmann::json& document) {
     const BusyFlag busy(m_busy);
 
     const web::uri target(
@@ -77,7 +90,8 @@ std::uint16_t CApiHelper::Post(std::string function, const nlohmann::json& docum
     request.headers().add(kParamHeader, encoded);
 
     const web::http::http_response response = client.request(request).get();
-    return response.status_code();
+    return ApiAnswer{response.status_code() == kAccepted, response.status_code(),
+                     utility::conversions::to_utf8string(response.reason_phrase())};
 }
 
 std::string CApiHelper::EncodeParam(const std::string& text) {

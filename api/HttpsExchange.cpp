@@ -1,8 +1,10 @@
 #include "HttpsExchange.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <limits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include "RaceConnect.h"
 #include "ReceiveAllowance.h"
 #include "ResolveBy.h"
 
@@ -57,10 +60,28 @@ asio::ssl::context MakeTlsContext() {
     return context;
 }
 
+// Made once per process, on first use: the trust store is read once, not for every Run. Each
+// exchange's host checks are set on its own connection, never here.
+asio::ssl::context& TlsContext() {
+    static asio::ssl::context context = MakeTlsContext();
+    return context;
+}
+
+// "HTTP/1.1 200", a status line without its reason phrase or the space before it: RFC 9112 lets
+// a client read it by its status code, which Beast's parser does only with the space.
+bool LacksReasonSpace(std::string_view line) {
+    constexpr std::string_view kForm = "HTTP/d.d ddd";
+    if (line.size() != kForm.size()) return false;
+    for (std::size_t at = 0; at < kForm.size(); ++at) {
+        const bool digit = line[at] >= '0' && line[at] <= '9';
+        if (kForm[at] == 'd' ? !digit : line[at] != kForm[at]) return false;
+    }
+    return true;
+}
+
 class Exchange {
 public:
-    explicit Exchange(const ExchangePlan& plan)
-        : m_plan(plan), m_deadline(Clock::now() + kWholeExchangeTimeout) {}
+    explicit Exchange(const ExchangePlan& plan) : m_plan(plan), m_deadline(plan.deadline) {}
 
     AnswerHead Run() {
         const std::string& host = m_plan.proxy ? m_plan.proxy->host : m_plan.destination.host;
@@ -91,7 +112,8 @@ private:
         try {
             Begin(m_plan.proxy ? "Failed to connect to any resolved proxy endpoint"
                                : "Failed to connect to any resolved endpoint");
-            co_await m_tcp.async_connect(endpoints, use_awaitable);
+            m_tcp.socket() = co_await AsyncRaceConnect(m_io.get_executor(), std::move(endpoints),
+                                                       StepDeadline(), use_awaitable);
             // The request follows the handshake's last flight at once, not after its ACK.
             m_tcp.socket().set_option(tcp::no_delay(true));
             if (m_plan.proxy) co_await OpenTunnel();
@@ -133,6 +155,7 @@ private:
     awaitable<AnswerHead> ReadFinalHead(Stream& stream, const char* failure) {
         for (;;) {
             Begin(failure);
+            co_await ReadStatusLine(stream);
             http::response_parser<http::empty_body> parser;
             parser.header_limit(static_cast<std::uint32_t>(kMostHeadBytes));
             // The body is never read, so no length that the head announces is too long. (Boost
@@ -148,6 +171,37 @@ private:
                                      std::string(parser.get().reason())};
             }
         }
+    }
+
+    // Reads until the buffer holds the status line whole, within the head's bound, and gives a
+    // line that lacks the space before an empty reason phrase its space. Nothing else changes.
+    template <class Stream>
+    awaitable<void> ReadStatusLine(Stream& stream) {
+        constexpr std::string_view kLineEnd = "\r\n";
+        constexpr std::size_t kMostPerRead = 4096;
+        for (;;) {
+            const auto held = m_buffer.data();
+            const std::string_view text(static_cast<const char*>(held.data()), held.size());
+            if (const auto end = text.find(kLineEnd); end != std::string_view::npos) {
+                if (LacksReasonSpace(text.substr(0, end))) InsertSpaceAt(end);
+                co_return;
+            }
+            const std::size_t room = m_buffer.max_size() - m_buffer.size();
+            if (room == 0) throw boost::system::system_error(http::error::header_limit);
+            const std::size_t got = co_await stream.async_read_some(
+                m_buffer.prepare(std::min(room, kMostPerRead)), use_awaitable);
+            m_buffer.commit(got);
+        }
+    }
+
+    void InsertSpaceAt(std::size_t at) {
+        if (m_buffer.size() == m_buffer.max_size()) {
+            throw boost::system::system_error(http::error::header_limit);
+        }
+        m_buffer.commit(asio::buffer_size(m_buffer.prepare(1)));
+        auto* bytes = static_cast<char*>(m_buffer.data().data());
+        std::memmove(bytes + at + 1, bytes + at, m_buffer.size() - 1 - at);
+        bytes[at] = ' ';
     }
 
     // SNI names a host only by name (RFC 6066, 3); the certificate must be for that name, or for
@@ -199,8 +253,7 @@ private:
     asio::io_context m_io{1};
     beast::tcp_stream m_tcp{m_io};
     ReceiveAllowance<beast::tcp_stream> m_received{m_tcp, kMostReceivedPerExchange};
-    asio::ssl::context m_context = MakeTlsContext();
-    asio::ssl::stream<ReceiveAllowance<beast::tcp_stream>&> m_tls{m_received, m_context};
+    asio::ssl::stream<ReceiveAllowance<beast::tcp_stream>&> m_tls{m_received, TlsContext()};
     beast::flat_buffer m_buffer{kMostHeadBytes};
 };
 

@@ -4,7 +4,7 @@
 //
 // Bounds, whatever the peers do: each head at most kMostHeadBytes, all that arrives at most
 // kMostReceivedPerExchange (ExchangeTooLarge past either), each step `stepTimeout` and the whole
-// exchange kWholeExchangeTimeout. Every wait is one of the thread's own, on its own timer: the
+// exchange its `deadline`. Every wait is one of the thread's own, on its own timer: the
 // thread sleeps until something arrives or a time-out is due, and every failure closes the
 // connection on this thread.
 #pragma once
@@ -24,6 +24,8 @@ struct ExchangePlan {
     ProxyRoute proxy;
     std::string request;  // the bytes to send once TLS is up
     std::chrono::milliseconds stepTimeout;
+    // kWholeExchangeTimeout from the start of the request, the choice of its proxy included.
+    std::chrono::steady_clock::time_point deadline;
 };
 
 struct AnswerHead {

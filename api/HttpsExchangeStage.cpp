@@ -14,8 +14,10 @@ namespace {
 
 web::http::http_response Carry(const web::http::http_request& request,
                                std::chrono::milliseconds stepTimeout) {
+    // The whole bound starts here: the desktop's proxy lookup counts within it.
+    const auto deadline = std::chrono::steady_clock::now() + kWholeExchangeTimeout;
     const web::uri target = request.absolute_uri();
-    ExchangePlan plan{DestinationOf(target), std::nullopt, {}, stepTimeout};
+    ExchangePlan plan{DestinationOf(target), std::nullopt, {}, stepTimeout, deadline};
     plan.request = RequestHead(request, plan.destination);
     plan.proxy = ProxyRouteFor(utility::conversions::to_utf8string(target.to_string()),
                                plan.destination.host, plan.destination.port);

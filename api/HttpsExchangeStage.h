@@ -22,7 +22,8 @@ public:
     pplx::task<web::http::http_response> propagate(web::http::http_request request) override;
 
     // The library's shared thread pool starts 40 threads for its own network stage, which this
-    // stage replaces; the stage needs two, for an exchange and its name look-up. Called before
+    // stage replaces; the stage needs one for an exchange (its name look-up has a thread of its
+    // own), and a second leaves room for the library's own tasks around it. Called before
     // the process's first http_client, it saves their start and end in every Run; later, or
     // when something else started the pool first, it changes nothing.
     static void SizeLibraryPool();

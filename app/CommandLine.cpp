@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@
 #include <AfxResources.h>
 #include <stringapiset.h>
 
+#include "ApiHelper.h"
+#include "SendTerminalInfo.h"
 #include "TerminalInfoDocument.h"
 
 namespace tallyvane::app {
@@ -26,11 +29,18 @@ constexpr int kExitUsage = 2;
 constexpr std::string_view kHelp =
     R"(Usage: %1 [--display DISPLAY]
        %1 --show
+       %1 --send
        %1 -h | --help | --version
 Shows the terminal inspection dialog. Run sends this workstation's license values
 to the terminal web API and tells in a message box whether that worked.
 
 Options:
+  --send             send the document as Run does, without a window, and print
+                     the text of the box Run would show; the registry file goes to
+                     stderr, and when the send fails, why, in one line. Running
+                     --send is your agreement to the transfer, as pressing Run is.
+                     It is tried once, never again by itself. No display is needed.
+                     Alone only: with any other option it is a usage error.
   --show             print the document that Run would send (indented JSON, UTF-8)
                      and exit; the registry file it was read from (and why it
                      cannot be read, when it cannot) goes to stderr.
@@ -38,6 +48,17 @@ Options:
   -h, --help         print this help and exit
   --version          print the version and exit
   --display DISPLAY  the X display to open (GTK's other options work too)
+
+Unattended, for example from a systemd user timer (~/.config/systemd/user/):
+  tallyvane-send.service   [Service]
+                           Type=oneshot
+                           ExecStart=/usr/bin/tallyvane --send
+  tallyvane-send.timer     [Timer]
+                           OnCalendar=daily
+                           Persistent=true
+                           [Install]
+                           WantedBy=timers.target
+  then: systemctl --user enable --now tallyvane-send.timer
 
 Environment:
   WINEPREFIX         the Wine prefix whose user.reg is read. When unset or empty,
@@ -53,8 +74,10 @@ Environment:
                      certificate authorities to trust instead of the system's
 
 Exit status:
-  0  the dialog was closed, or the option's output was printed
-  1  no display, the dialog could not be created, or the output failed
+  0  the dialog was closed, the option's output was printed, or --send's
+     document was accepted
+  1  no display, the dialog could not be created, the output failed, or
+     --send's document was not accepted
   2  an unknown option, an argument, or a GTK option without its value
 )";
 
@@ -72,6 +95,14 @@ int Flushed(const std::string& program) {
     std::fprintf(stderr, "%s: cannot write the output: %s\n", program.c_str(),
                  error ? std::strerror(error) : "write error");
     return kExitFailure;
+}
+
+// A peer's reason phrase or an error's text, as one line of printable text.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    }
+    return text;
 }
 
 int PrintHelp(const std::string& program) {
@@ -141,6 +172,31 @@ int PrintDocument(const std::string& program) {
     return Flushed(program);
 }
 
+// Everything that Run does, without a window: the same reads and document, the same client, and
+// the box's text printed instead of shown. One attempt, as Run makes one.
+int SendDocument(const std::string& program) {
+    PrintRegistryChoice(program);
+    bool sent = false;
+    std::string reason;
+    try {
+        nlohmann::json document = ReadTerminalInfo();
+        CApiHelper api;
+        const ApiAnswer answer = api.ReportTerminalAnswer(std::move(document));
+        sent = answer.accepted;
+        reason = std::to_string(answer.status) + (answer.reason.empty() ? "" : " ") + answer.reason;
+    } catch (const std::exception& error) {
+        reason = error.what();
+    } catch (...) {
+        reason = "the document could not be read or sent";
+    }
+    const std::string text = ToUtf8(SendOutcomeText(sent)) + '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (!sent) std::fprintf(stderr, "%s: %s\n", program.c_str(), OneLine(reason).c_str());
+    const int written = Flushed(program);
+    if (written != kExitOk) return written;
+    return sent ? kExitOk : kExitFailure;
+}
+
 int UsageError(const std::string& program, const std::string& what) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
                  what.c_str(), program.c_str());
@@ -154,6 +210,8 @@ std::optional<int> RunCommandLine(std::span<char* const> arguments) {
     bool help = false;
     bool version = false;
     bool show = false;
+    bool send = false;
+    int others = 0;       // options besides --send
     bool options = true;  // until "--"
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string argument = arguments[i] ? arguments[i] : "";
@@ -165,6 +223,11 @@ std::optional<int> RunCommandLine(std::span<char* const> arguments) {
         if (!options || argument.size() < 2 || argument[0] != '-') {
             return UsageError(program, "unexpected argument '" + argument + "'");
         }
+        if (argument == "--send") {
+            send = true;
+            continue;
+        }
+        ++others;
         if (argument == "-h" || argument == "--help") {
             help = true;
         } else if (argument == "--version") {
@@ -175,6 +238,8 @@ std::optional<int> RunCommandLine(std::span<char* const> arguments) {
             return UsageError(program, "unknown option '" + argument + "'");
         }
     }
+    if (send && others != 0) return UsageError(program, "--send takes no other option");
+    if (send) return SendDocument(program);
     if (help) return PrintHelp(program);
     if (version) return PrintVersion(program);
     if (show) return PrintDocument(program);

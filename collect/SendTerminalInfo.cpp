@@ -14,14 +14,12 @@ constexpr LPCWSTR kFailedText =
     u"端末情報の送信中にエラーが発生しました\nしばらくしてから、再度[実行]をお願いします";
 
 void ShowOutcome(bool sent) {
-    if (sent) {
-        AfxMessageBox(kSentText, MB_OK | MB_ICONINFORMATION, 0);
-    } else {
-        AfxMessageBox(kFailedText, MB_OK | MB_ICONERROR, 0);
-    }
+    AfxMessageBox(SendOutcomeText(sent), MB_OK | (sent ? MB_ICONINFORMATION : MB_ICONERROR), 0);
 }
 
 }  // namespace
+
+LPCWSTR SendOutcomeText(bool sent) { return sent ? kSentText : kFailedText; }
 
 void SendTerminalInfo() {
     // A run that fails without a status (transport, TLS, time-out, memory) is an unsuccessful

@@ -6,6 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+// What the API answered to one document: its status code and reason phrase.
+struct ApiAnswer {
+    bool accepted = false;  // status 200
+    std::uint16_t status = 0;
+    std::string reason;
+};
+
 class CApiHelper {
 public:
     CApiHelper();
@@ -13,8 +20,12 @@ public:
 
     // True when the API accepted the document (status 200).
     bool ReportTerminal(nlohmann::json document);
+    // ReportTerminal's send, telling the answer's status code and reason phrase too.
+    ApiAnswer ReportTerminalAnswer(nlohmann::json document);
     // Sends the document to the named API function; returns the answer's status code.
     std::uint16_t Post(std::string function, const nlohmann::json& document);
+    // Post, with the answer's reason phrase as well as its status code.
+    ApiAnswer PostAnswer(std::string function, const nlohmann::json& document);
     // Percent-encoding for the "param" header: RFC 3986 unreserved and reserved bytes pass.
     std::string EncodeParam(const std::string& text);
 

@@ -90,4 +90,23 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerForm{"StatusWithoutEndOfHead", "HTTP/1.1 200 OK\r\nX-A: b\r\n", Outcome::Failed}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A status line may leave out its reason phrase, with or without the space before it; the rest
+// of the line is read as strictly as ever.
+INSTANTIATE_TEST_SUITE_P(
+    StatusLine, AnswerForms,
+    ::testing::Values(
+        AnswerForm{"WithoutReasonOrSpace", "HTTP/1.1 200\r\nContent-Length: 0\r\n\r\n",
+                   Outcome::Accepted},
+        AnswerForm{"WithoutReason", "HTTP/1.1 200 \r\nContent-Length: 0\r\n\r\n",
+                   Outcome::Accepted},
+        AnswerForm{"RefusalWithoutReason", "HTTP/1.1 503\r\nContent-Length: 0\r\n\r\n",
+                   Outcome::Refused},
+        AnswerForm{"InterimWithoutReasonThenOk", "HTTP/1.1 100\r\n\r\n" + kOk, Outcome::Accepted},
+        AnswerForm{"TwoDigitStatus", "HTTP/1.1 20\r\nContent-Length: 0\r\n\r\n", Outcome::Failed},
+        AnswerForm{"NoVersion", "200\r\nContent-Length: 0\r\n\r\n", Outcome::Failed},
+        AnswerForm{"StatusLineWithoutItsEnd", "HTTP/1.1 200", Outcome::Failed},
+        AnswerForm{"StatusLinePastTheBound",
+                   "HTTP/1.1 200 " + std::string(std::size_t{70} * 1024, 'a'), Outcome::TooLarge}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -30,8 +30,9 @@ while IFS='|' read -r arguments expected out err; do
   [ "$status" = "$expected" ] || fail "$case_name" "exit status $status, expected $expected"
   case $out in
     help)
-      for word in 'Usage: Tallyvane' --show --help --version --display WINEPREFIX https_proxy \
-                  no_proxy SSL_CERT_FILE 'Exit status'; do
+      for word in 'Usage: Tallyvane' --show --send --help --version --display WINEPREFIX \
+                  https_proxy no_proxy SSL_CERT_FILE 'Exit status' 'your agreement' \
+                  'systemctl --user'; do
         grep -qe "$word" "$tmp/out" || fail "$case_name" "the help does not mention $word"
       done ;;
     version)
@@ -61,6 +62,10 @@ done <<CASES
 --frobnicate|2|empty|Tallyvane: unknown option '--frobnicate'
 -x --help|2|empty|Tallyvane: unknown option '-x'
 --show=yes|2|empty|Tallyvane: unknown option '--show=yes'
+--send --show|2|empty|Tallyvane: --send takes no other option
+--help --send|2|empty|Tallyvane: --send takes no other option
+--send --version|2|empty|Tallyvane: --send takes no other option
+--send now|2|empty|Tallyvane: unexpected argument 'now'
 --version now|2|empty|Tallyvane: unexpected argument 'now'
 -|2|empty|Tallyvane: unexpected argument '-'
 -- --help|2|empty|Tallyvane: unexpected argument '--help'

@@ -90,8 +90,9 @@ start_session_bus() {
 start_app() { # EXECUTABLE [slow|demo]
   write_registry "${2:-}"
   # Straight to the local server, whatever proxy the environment names.
+  # shellcheck disable=SC2086 # APP_ENV: further NAME=VALUE words for the tool's environment
   env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY -u all_proxy -u ALL_PROXY \
-    WINEPREFIX="$tmp/prefix" SSL_CERT_FILE="$tmp/pki/ca.pem" "$1" > "$tmp/app.out" 2>&1 &
+    WINEPREFIX="$tmp/prefix" SSL_CERT_FILE="$tmp/pki/ca.pem" ${APP_ENV:-} "$1" > "$tmp/app.out" 2>&1 &
   app=$!
   window=$(wait_window '^端末検査$') || fail "the dialog did not appear"
 }
@@ -444,6 +445,40 @@ case $case_name in
     xdotool key --delay 50 Escape
     wait_exit
     [ "$(requests)" = 1 ] || fail "expected one request in all, got $(requests)"
+    ;;
+  stalled_resolver)
+    # The look-up of localhost stalls for 40 s: the Run ends in the error box at the 30 s bound;
+    # a Run once the resolver answers again succeeds; Exit then ends the process within 1 s, while
+    # the first look-up is still stalled.
+    start_server 200
+    touch "$tmp/stall"
+    APP_ENV="LD_PRELOAD=$RESOLVER_SHIM TV_RESOLVER_STALL_WHILE=$tmp/stall TV_RESOLVER_STALL_SECONDS=40"
+    APP_ENV="$APP_ENV ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+    start_app "$TALLYVANE"
+    press "$window" Return
+    for _ in $(seq 40); do
+      box=$(wait_window '^Tallyvane$') && break
+    done
+    [ -n "${box:-}" ] || fail "no box after the stalled Run"
+    press "$box" Return
+    wait_gone "$box" || fail "the box did not close on Enter"
+    [ "$(requests)" = 0 ] || fail "sent without an address"
+    rm "$tmp/stall"
+    press "$window" Return
+    close_box Tallyvane
+    [ "$(requests)" = 1 ] || fail "the Run after the stalled one sent $(requests) requests"
+    # The process ends within 1 s of the key (half a second more for a loaded machine); the
+    # stalled look-up has about 8 s left.
+    press "$window" Escape
+    start=$(date +%s%N)
+    while kill -0 "$app" 2>/dev/null; do
+      took=$((($(date +%s%N) - start) / 1000000))
+      [ "$took" -le 1500 ] || fail "the process outlived the dialog by $took ms"
+      sleep 0.02
+    done
+    echo "the process ended $((($(date +%s%N) - start) / 1000000)) ms after Exit"
+    wait "$app" || true
+    app=""
     ;;
   show)
     # --show prints the document that a Run sends, from the same registry, and sends nothing.
