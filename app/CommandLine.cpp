@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,16 @@ int Flushed(const std::string& program) {
     std::fprintf(stderr, "%s: cannot write the output: %s\n", program.c_str(),
                  error ? std::strerror(error) : "write error");
     return kExitFailure;
+}
+
+// How many arguments the process was started with, as the kernel keeps them: GTK's own options
+// are taken out before the command line reaches this file, and --send takes none of them either.
+// Zero when that cannot be read.
+std::size_t StartedArgumentCount() {
+    std::ifstream started("/proc/self/cmdline", std::ios::binary);
+    std::size_t count = 0;
+    for (std::string argument; std::getline(started, argument, '\0');) ++count;
+    return count;
 }
 
 // A peer's reason phrase or an error's text, as one line of printable text.
@@ -238,7 +249,9 @@ std::optional<int> RunCommandLine(std::span<char* const> arguments) {
             return UsageError(program, "unknown option '" + argument + "'");
         }
     }
-    if (send && others != 0) return UsageError(program, "--send takes no other option");
+    if (send && (others != 0 || StartedArgumentCount() > arguments.size())) {
+        return UsageError(program, "--send takes no other option");
+    }
     if (send) return SendDocument(program);
     if (help) return PrintHelp(program);
     if (version) return PrintVersion(program);

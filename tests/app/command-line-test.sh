@@ -66,6 +66,8 @@ done <<CASES
 --help --send|2|empty|Tallyvane: --send takes no other option
 --send --version|2|empty|Tallyvane: --send takes no other option
 --send now|2|empty|Tallyvane: unexpected argument 'now'
+--send --class Other|2|empty|Tallyvane: --send takes no other option
+--display=:$unused --send|2|empty|Tallyvane: --send takes no other option
 --version now|2|empty|Tallyvane: unexpected argument 'now'
 -|2|empty|Tallyvane: unexpected argument '-'
 -- --help|2|empty|Tallyvane: unexpected argument '--help'
