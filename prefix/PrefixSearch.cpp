@@ -114,10 +114,6 @@ std::vector<std::string> ListDirectory(const std::string& path) {
     return names;
 }
 
-std::int64_t Nanoseconds(const timespec& time) {
-    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
 }  // namespace
 
 struct PrefixSearch::Candidates {
@@ -200,8 +196,7 @@ void PrefixSearch::AddPrefix(const std::string& directory, Candidates& found) {
         return;
     }
     if (!found.seen.emplace(info.st_dev, info.st_ino).second) return;
-    const FileStamp seen{info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim),
-                         Nanoseconds(info.st_ctim)};
+    const FileIdentity seen = IdentityOf(info);
     ProbedFile file{seen, std::nullopt, {}};
     if (const auto known = m_probed.find(*path);
         known != m_probed.end() && known->second.stamp == seen) {
@@ -221,14 +216,14 @@ void PrefixSearch::AddLutrisGame(const std::string& home, const std::string& fil
     const std::string& path = *real;
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    const FileStamp seen{info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim),
-                         Nanoseconds(info.st_ctim)};
+    const std::int64_t readingBegan = FileClockNow();
+    const FileIdentity seen = IdentityOf(info);
     GameFile game;
     if (const auto known = m_games.find(path);
         known != m_games.end() && known->second.stamp == seen) {
         game = known->second;
     } else {
-        game.stamp = seen;
+        game.stamp = IdentityToRemember(info, readingBegan);
         const FileBytes text = ReadWholeFile(path, kMaxGameFileSize);
         if (text.status == FileStatus::Read) game.prefix = LutrisGamePrefix(text.View());
     }
@@ -240,17 +235,16 @@ void PrefixSearch::AddLutrisGame(const std::string& home, const std::string& fil
     if (prefix->starts_with('/')) AddPrefix(*prefix, found);
 }
 
-std::optional<std::uint64_t> PrefixSearch::ProbeUserReg(const std::string& path, FileStamp& stamp,
-                                                        std::string& problem) {
+std::optional<std::uint64_t> PrefixSearch::ProbeUserReg(const std::string& path,
+                                                        FileIdentity& stamp, std::string& problem) {
+    const std::int64_t readingBegan = FileClockNow();
     const registry::UserRegKeyReading reading =
         registry::ReadUserRegKeyWriteTime(path, m_key, m_buffer);
     // A file without the key may be no registry at all, or one that cannot be opened: the
     // first line says which, for the report.
     if (!reading.writeTime) problem = CheckUserReg(path).Reason();
     if (!reading.opened) return std::nullopt;
-    const struct stat& info = reading.info;
-    stamp = {info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim),
-             Nanoseconds(info.st_ctim)};
+    stamp = IdentityToRemember(reading.info, readingBegan);
     if (reading.read) ++m_filesRead;
     return reading.writeTime;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include <FileIdentity.h>
 #include <PageAlignedBuffer.h>
 #include <ProductRegistry.h>
 #include <sys/types.h>
@@ -44,28 +45,20 @@ public:
     const std::vector<Unreadable>& UnreadableOfLastFind() const { return m_unreadable; }
 
 private:
-    struct FileStamp {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        std::int64_t modified = 0;  // ns
-        std::int64_t changed = 0;   // ns
-        bool operator==(const FileStamp&) const = default;
-    };
     struct ProbedFile {
-        FileStamp stamp;
+        FileIdentity stamp;
         std::optional<std::uint64_t> writeTime;
         std::string problem;  // why it could not be read as a registry; empty when it could
     };
     struct GameFile {
-        FileStamp stamp;
+        FileIdentity stamp;
         std::optional<std::string> prefix;
     };
     struct Candidates;
 
     void AddPrefix(const std::string& directory, Candidates& found);
     void AddLutrisGame(const std::string& home, const std::string& file, Candidates& found);
-    std::optional<std::uint64_t> ProbeUserReg(const std::string& path, FileStamp& stamp,
+    std::optional<std::uint64_t> ProbeUserReg(const std::string& path, FileIdentity& stamp,
                                               std::string& problem);
 
     std::u16string m_key;

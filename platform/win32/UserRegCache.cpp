@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include <FileIdentity.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,40 +15,6 @@
 namespace tallyvane::registry {
 
 namespace {
-
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    std::int64_t modified = 0;  // ns
-    std::int64_t changed = 0;   // ns
-    bool operator==(const FileIdentity&) const = default;
-};
-
-std::int64_t Nanoseconds(const timespec& time) {
-    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
-FileIdentity IdentityOf(const struct stat& info) {
-    return {info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim),
-            Nanoseconds(info.st_ctim)};
-}
-
-std::int64_t Now() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return Nanoseconds(now);
-}
-
-// Whether a later write would change the identity: its times are settled, older by a clock
-// tick of the file system than the moment the reading began. A time ahead of the clock (a
-// file system on another machine) never is.
-bool TimesSettled(const struct stat& info, std::int64_t readingBegan) {
-    const bool coarse = info.st_mtim.tv_nsec == 0 && info.st_ctim.tv_nsec == 0;
-    const std::int64_t settle = coarse ? kCoarseTimesSettleNs : kFineTimesSettleNs;
-    return Nanoseconds(info.st_mtim) < readingBegan - settle &&
-           Nanoseconds(info.st_ctim) < readingBegan - settle;
-}
 
 struct KnownFile {
     std::string path;
@@ -66,7 +33,7 @@ std::atomic<std::size_t> g_filesRead{0};
 // Missing, except a permission refusal (Denied); a file beyond the size bound is TooLarge.
 FileStatus ReadKeyValues(const std::string& path, std::u16string_view key, std::u16string foldedKey,
                          KnownFile& known, bool& settled) {
-    const std::int64_t readingBegan = Now();
+    const std::int64_t readingBegan = FileClockNow();
     // O_NONBLOCK: a FIFO in the file's place must not block the open.
     const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.Get() < 0) {

@@ -15,13 +15,6 @@
 
 namespace tallyvane::registry {
 
-// A file's times are trusted to show a later write only once they are older than this, when
-// the reading began: a write within the same tick of the file system's clock, leaving the
-// size alone, would otherwise leave the identity as it was.
-inline constexpr std::int64_t kFineTimesSettleNs = 100'000'000;
-// For times in whole seconds (nanoseconds 0), as file systems with coarse times give.
-inline constexpr std::int64_t kCoarseTimesSettleNs = 2'000'000'000;
-
 struct UserRegLookup {
     FileStatus status = FileStatus::Missing;  // Read: the file was taken, whatever it held
     std::optional<StoredValue> value;

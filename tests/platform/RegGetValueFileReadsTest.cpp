@@ -2,8 +2,6 @@
 // unchanged file, and every way of changing the file is seen by the next call.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -15,6 +13,7 @@
 
 #include <winreg.h>
 
+#include "FileSettling.h"
 #include "UserRegCache.h"
 #include "UserRegLineByLine.h"
 #include "WinePrefix.h"
@@ -22,12 +21,11 @@
 namespace {
 
 using tallyvane::registry::FindUserRegValueLineByLine;
-using tallyvane::registry::kCoarseTimesSettleNs;
-using tallyvane::registry::kFineTimesSettleNs;
 using tallyvane::registry::StoredValue;
 using tallyvane::registry::UserRegFilesRead;
 using tallyvane::testing::kLicenseKey;
 using tallyvane::testing::UserRegText;
+using tallyvane::testing::WaitUntilSettled;
 using tallyvane::testing::WinePrefix;
 
 constexpr std::u16string_view kNames[] = {u"Account",  u"AccountName", u"SubscriptionType", u"Tech",
@@ -45,25 +43,6 @@ std::optional<StoredValue> Get(std::u16string_view name) {
     }
     buffer.resize(count);
     return StoredValue{type, buffer};
-}
-
-std::int64_t Nanoseconds(const timespec& time) {
-    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
-// Until the file's times are old enough for a reading of it to be kept.
-void WaitUntilSettled(const std::filesystem::path& path) {
-    struct stat info {};
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
-    const bool coarse = info.st_mtim.tv_nsec == 0 && info.st_ctim.tv_nsec == 0;
-    const std::int64_t settled = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)) +
-                                 (coarse ? kCoarseTimesSettleNs : kFineTimesSettleNs);
-    for (;;) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        if (Nanoseconds(now) > settled) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 std::string SampleLicenseText(bool crlf) {

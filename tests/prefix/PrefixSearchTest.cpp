@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "FileSettling.h"
 #include "PrefixSearch.h"
 #include "TestHome.h"
 #include "WinePrefix.h"
@@ -21,6 +22,7 @@ using tallyvane::prefix::PrefixSearch;
 using tallyvane::testing::kLicenseKey;
 using tallyvane::testing::TestHome;
 using tallyvane::testing::UserRegText;
+using tallyvane::testing::WaitUntilSettled;
 
 std::string WithKey(std::uint64_t written) {
     UserRegText text;
@@ -36,9 +38,10 @@ std::string WithoutKey() {
 
 TEST(PrefixSearch, ReadsAgainOnlyWhatChanged) {
     TestHome home;
-    home.WriteUserReg(".wine", WithoutKey());
+    const auto dotWine = home.WriteUserReg(".wine", WithoutKey());
     const auto bottle = home.WriteUserReg(".local/share/bottles/bottles/q", WithKey(10));
     const auto tricks = home.WriteUserReg(".local/share/wineprefixes/q", WithoutKey());
+    for (const auto& file : {dotWine, bottle, tricks}) WaitUntilSettled(file);
     PrefixSearch search(kLicenseKey);
 
     EXPECT_EQ(search.Find(home.Directory()), bottle.string());
@@ -47,7 +50,7 @@ TEST(PrefixSearch, ReadsAgainOnlyWhatChanged) {
     EXPECT_EQ(search.FilesReadByLastFind(), 0u);
 
     // Replaced by a rename, as the prefix saves: a new file.
-    home.WriteUserReg(".local/share/wineprefixes/q", WithKey(20));
+    WaitUntilSettled(home.WriteUserReg(".local/share/wineprefixes/q", WithKey(20)));
     EXPECT_EQ(search.Find(home.Directory()), tricks.string());
     EXPECT_EQ(search.FilesReadByLastFind(), 1u);
 
