@@ -18,9 +18,11 @@ namespace {
 constexpr std::uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                    IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 // In an ancestor of a missing folder, only the entry on the way to it counts, and only its
-// coming, going or change of permissions: files written there are nobody's business here.
+// coming or going: files written there are nobody's business here. A change of permissions
+// counts only for an entry that cannot be entered (IN_ATTRIB is added then), so that a busy
+// home does not wake the wait at every chmod.
 constexpr std::uint32_t kPathChanges =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
 
 // The folder above `path` ("/" above "/x"); empty above "/" and above a relative name.
 std::string Parent(const std::string& path) {
@@ -66,9 +68,10 @@ bool RegistryWatch::Add(const std::string& folder) {
     // Climb to the nearest folder that exists and can be watched: the entry on the way is
     // made, or made accessible (an attribute change), there. A bounded wait covers the rest.
     std::string missing = folder;
+    int why = errno;  // why `missing` could not be watched
     for (std::string above = Parent(missing); !above.empty(); above = Parent(missing)) {
-        const int ancestor =
-            inotify_add_watch(m_notify.Get(), above.c_str(), kPathChanges | IN_MASK_ADD);
+        const std::uint32_t mask = kPathChanges | (why == EACCES ? IN_ATTRIB : 0) | IN_MASK_ADD;
+        const int ancestor = inotify_add_watch(m_notify.Get(), above.c_str(), mask);
         if (ancestor >= 0) {
             // A folder already watched whole keeps counting every entry.
             auto& entries = m_entries.try_emplace(ancestor, std::set<std::string>()).first->second;
@@ -76,6 +79,7 @@ bool RegistryWatch::Add(const std::string& folder) {
             return true;
         }
         if (!CanClimb(errno)) return false;
+        why = errno;
         missing = above;
     }
     return false;
