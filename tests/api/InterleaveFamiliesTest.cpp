@@ -24,6 +24,7 @@ void PrintTo(const Ordering& ordering, std::ostream* out) { *out << ordering.nam
 
 std::vector<tcp::endpoint> Endpoints(const std::vector<std::string>& addresses) {
     std::vector<tcp::endpoint> endpoints;
+    endpoints.reserve(addresses.size());
     for (const std::string& address : addresses) {
         endpoints.emplace_back(boost::asio::ip::make_address(address), 443);
     }
