@@ -32,7 +32,8 @@
 
 namespace tallyvane::testing {
 
-// Certificates made by scripts/make-pki in a temporary folder that is removed at exit.
+// Certificates made by scripts/make-pki, once per build folder (tests/pki) and shared by the
+// test processes.
 struct TestCertificates {
     std::filesystem::path ca;             // the CA certificate (PEM)
     std::filesystem::path localhostCert;  // for localhost, 127.0.0.1 and ::1
