@@ -1,0 +1,12 @@
+// Standard input, output and error kept in their places: a process started with one of them
+// closed would otherwise hand that number to the first file or socket it opens, and its output
+// would go there.
+#pragma once
+
+namespace tallyvane::app {
+
+// Whether descriptor `fd` (0, 1 or 2) was closed when the process started. It has been open on
+// /dev/null since, before anything else of the process opened a descriptor.
+bool ClosedAtStart(int fd);
+
+}  // namespace tallyvane::app
