@@ -86,20 +86,18 @@ TEST_P(HeadBound, FromAProxyIsExact) {
         ADD_FAILURE() << "a closed tunnel carried the request";
     } catch (const ExchangeTooLarge& error) {
         ADD_FAILURE() << "the largest head was refused: " << error.what();
-    } catch (const web::http::http_exception&) {
-    }
+    } catch (const web::http::http_exception&) {}
 
     proxy.SetAnswer(CannedAnswer::Raw(HeadOf(GetParam().shape, kMostHeadBytes + 1)));
     EXPECT_THROW(api.ReportTerminal(AllNoneDocument()), ExchangeTooLarge);
     EXPECT_EQ(target.Connections(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, HeadBound,
-    ::testing::Values(HeadShape{"LongField", Shape::LongField},
-                      HeadShape{"LongFieldBareLf", Shape::LongFieldBareLf},
-                      HeadShape{"LongReason", Shape::LongReason},
-                      HeadShape{"ManyFields", Shape::ManyFields}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, HeadBound,
+                         ::testing::Values(HeadShape{"LongField", Shape::LongField},
+                                           HeadShape{"LongFieldBareLf", Shape::LongFieldBareLf},
+                                           HeadShape{"LongReason", Shape::LongReason},
+                                           HeadShape{"ManyFields", Shape::ManyFields}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
