@@ -83,8 +83,9 @@ public:
         const std::string& host = m_plan.proxy ? m_plan.proxy->host : m_plan.destination.host;
         const std::uint16_t port =
             m_plan.proxy ? m_plan.proxy->port.value_or(kDefaultProxyPort) : m_plan.destination.port;
-        Begin(m_plan.proxy ? "Error resolving proxy address" : "Error resolving address",
-              Step::Resolve);
+        // No timer of the connection's: the look-up keeps its own deadline.
+        m_failure = m_plan.proxy ? "Error resolving proxy address" : "Error resolving address";
+        m_step = Step::Resolve;
         std::vector<tcp::endpoint> endpoints;
         try {
             endpoints = ResolveBy(host, port, StepDeadline());
