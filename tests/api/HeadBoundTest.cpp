@@ -5,8 +5,6 @@
 #include <ostream>
 #include <string>
 
-#include <cpprest/http_client.h>
-
 #include "ApiClientFixture.h"
 #include "ApiHelper.h"
 #include "ExchangeLimits.h"
@@ -15,6 +13,7 @@ namespace {
 
 using tallyvane::api::ExchangeTooLarge;
 using tallyvane::api::kMostHeadBytes;
+using tallyvane::api::SendFailure;
 using tallyvane::testing::CannedAnswer;
 using tallyvane::testing::ServerCertificate;
 using tallyvane::testing::TlsTestServer;
@@ -81,12 +80,9 @@ TEST_P(HeadBound, FromAProxyIsExact) {
     SendTo(target.Url("/api/"));
     setenv("https_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port())).c_str(), 1);
     CApiHelper api;
-    try {
-        api.ReportTerminal(AllNoneDocument());
-        ADD_FAILURE() << "a closed tunnel carried the request";
-    } catch (const ExchangeTooLarge& error) {
-        ADD_FAILURE() << "the largest head was refused: " << error.what();
-    } catch (const web::http::http_exception&) {}
+    // Taken whole: the tunnel opened, and the handshake found it closed.
+    const ApiAnswer opened = api.ReportTerminalAnswer(AllNoneDocument());
+    EXPECT_EQ(opened.failure, SendFailure::Connection) << opened.error;
 
     proxy.SetAnswer(CannedAnswer::Raw(HeadOf(GetParam().shape, kMostHeadBytes + 1)));
     EXPECT_THROW(api.ReportTerminal(AllNoneDocument()), ExchangeTooLarge);
