@@ -24,7 +24,7 @@ struct HeadCase {
 };
 
 // Each head whole, as HeadEnd delimits it, and read by ParseAnswerHead.
-TEST(AnswerHead, LinesEndInCrLfOrABareLfOnly) {
+TEST(HeadReading, LinesEndInCrLfOrABareLfOnly) {
     const HeadCase cases[] = {
         {"CR LF", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true, 200, "OK"},
         {"bare LF", "HTTP/1.1 200 OK\nContent-Length: 0\n\n", true, 200, "OK"},
@@ -57,17 +57,17 @@ TEST(AnswerHead, LinesEndInCrLfOrABareLfOnly) {
 
 // A head that arrives a byte at a time ends where it ends when it arrives whole; one that does
 // not end within the bound is not found, and one that ends on its last byte is.
-TEST(AnswerHead, EndsAtTheSameByteInAnyPiecesAndWithinTheBound) {
+TEST(HeadReading, EndsAtTheSameByteInAnyPiecesAndWithinTheBound) {
     for (const std::string head : {"HTTP/1.1 200 OK\r\nA: 1\r\n\r\n", "HTTP/1.1 200 OK\nA: 1\n\n",
                                    "HTTP/1.1 200 OK\r\nA: 1\n\r\n"}) {
         SCOPED_TRACE(head);
         const std::string arrived = head + "after";
-        std::string sofar;
+        std::string soFar;
         std::size_t scanned = 0;
         std::optional<std::size_t> end;
         for (std::size_t at = 0; at < arrived.size() && !end; ++at) {
-            sofar += arrived[at];
-            end = HeadEnd(sofar, arrived.size(), scanned);
+            soFar += arrived[at];
+            end = HeadEnd(soFar, arrived.size(), scanned);
         }
         EXPECT_EQ(end, std::optional<std::size_t>(head.size()));
 
