@@ -6,7 +6,8 @@
 namespace tallyvane::app {
 
 // Whether descriptor `fd` (0, 1 or 2) was closed when the process started. It has been open on
-// /dev/null since, before anything else of the process opened a descriptor.
+// /dev/null since, before the program's own code opened any descriptor. (The shared libraries'
+// initializers run earlier still; those the program loads keep no descriptor open.)
 bool ClosedAtStart(int fd);
 
 }  // namespace tallyvane::app
