@@ -1,6 +1,7 @@
 #include "ApiHelper.h"
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -11,9 +12,15 @@
 #include <sysinfoapi.h>
 
 #include "ApiBaseUrl.h"
+#include "ExchangeFailed.h"
+#include "ExchangeLimits.h"
 #include "HttpsExchangeStage.h"
 
 namespace {
+
+using tallyvane::api::ExchangeFailed;
+using tallyvane::api::ExchangeTooLarge;
+using tallyvane::api::SendFailure;
 
 constexpr char kFunctionName[] = "tallyvane";
 constexpr char kParamHeader[] = "param";
@@ -32,6 +39,13 @@ public:
 private:
     bool& m_flag;
 };
+
+ApiAnswer Failed(SendFailure kind, std::string what) {
+    ApiAnswer answer;
+    answer.failure = kind;
+    answer.error = std::move(what);
+    return answer;
+}
 
 bool PassesUnencoded(unsigned char byte) {
     if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
@@ -63,7 +77,21 @@ ApiAnswer CApiHelper::ReportTerminalAnswer(nlohmann::json document) {
     while (m_busy) {
         Sleep(kBusyPollIntervalMs);
     }
-    ApiAnswer answer = PostAnswer(kFunctionName, document);
+    ApiAnswer answer;
+    try {
+        answer = PostAnswer(kFunctionName, document);
+    } catch (const ExchangeFailed& failed) {
+        answer = Failed(failed.Kind(), failed.what());
+        answer.status = failed.Status();
+    } catch (const ExchangeTooLarge& tooLarge) {
+        answer = Failed(SendFailure::TooLarge, tooLarge.what());
+    } catch (const std::exception& error) {
+        // The document (text that is not UTF-8), a proxy setting that cannot be used, a request
+        // that cannot be written, memory: nothing went out.
+        answer = Failed(SendFailure::Local, error.what());
+    } catch (...) {
+        answer = Failed(SendFailure::Local, "the document could not be sent");
+    }
     document = nullptr;
     return answer;
 }
@@ -90,8 +118,11 @@ ApiAnswer CApiHelper::PostAnswer(std::string function, const nlohmann::json& doc
     request.headers().add(kParamHeader, encoded);
 
     const web::http::http_response response = client.request(request).get();
-    return ApiAnswer{response.status_code() == kAccepted, response.status_code(),
-                     utility::conversions::to_utf8string(response.reason_phrase())};
+    ApiAnswer answer;
+    answer.accepted = response.status_code() == kAccepted;
+    answer.status = response.status_code();
+    answer.reason = utility::conversions::to_utf8string(response.reason_phrase());
+    return answer;
 }
 
 std::string CApiHelper::EncodeParam(const std::string& text) {

@@ -1,13 +1,12 @@
 #include "DesktopProxy.h"
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include <dlfcn.h>
 #include <gio/gio.h>
+
+#include "DetachedCall.h"
 
 namespace tallyvane::api {
 namespace {
@@ -59,38 +58,23 @@ struct UnrefObject {
 };
 using Cancellable = std::unique_ptr<GCancellable, UnrefObject>;
 
-// One lookup's outcome, shared with the thread that asks GIO: that thread may outlive the
-// caller's wait.
-struct Lookup {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    std::optional<std::vector<std::string>> proxies;
-};
-
-// Asks GIO and hands the list (or nothing, on an error) to `lookup`.
-void AskDesktop(const Gio& gio, const std::shared_ptr<Lookup>& lookup, const std::string& url,
-                const Cancellable& cancellable) {
-    std::optional<std::vector<std::string>> proxies;
+// GIO's list for `url`, or nothing on an error. The outer optional is ResultBy's: an answer in
+// time.
+std::optional<std::vector<std::string>> AskDesktop(const Gio& gio, const std::string& url,
+                                                   const Cancellable& cancellable) noexcept {
     try {
         GError* error = nullptr;
         gchar** list = gio.proxyResolverLookup(gio.proxyResolverGetDefault(), url.c_str(),
                                                cancellable.get(), &error);
         if (error != nullptr) gio.errorFree(error);
-        if (list != nullptr) {
-            const std::unique_ptr<gchar*, decltype(gio.strfreev)> owned(list, gio.strfreev);
-            proxies.emplace();
-            for (gchar** entry = list; *entry != nullptr; ++entry) proxies->emplace_back(*entry);
-        }
+        if (list == nullptr) return std::nullopt;
+        const std::unique_ptr<gchar*, decltype(gio.strfreev)> owned(list, gio.strfreev);
+        std::vector<std::string> proxies;
+        for (gchar** entry = list; *entry != nullptr; ++entry) proxies.emplace_back(*entry);
+        return proxies;
     } catch (...) {  // out of memory: no answer, as when the desktop gives none
-        proxies.reset();
+        return std::nullopt;
     }
-    {
-        const std::lock_guard lock(lookup->mutex);
-        lookup->proxies = std::move(proxies);
-        lookup->done = true;
-    }
-    lookup->finished.notify_all();
 }
 
 }  // namespace
@@ -102,20 +86,17 @@ std::optional<std::vector<std::string>> DesktopProxiesFor(const std::string& url
     // GIO's lookup blocks, and not only where it is told to: GNOME's resolver connects to the
     // session bus without a cancellable, for up to 25 s. So it runs on a thread of its own that
     // the caller stops waiting for after `timeout`; it then ends by itself, its answer unused.
-    const auto lookup = std::make_shared<Lookup>();
     const Cancellable cancellable(gio->cancellableNew());
-    std::thread([gio, lookup, url,
-                 shared =
-                     Cancellable(static_cast<GCancellable*>(gio->objectRef(cancellable.get())))] {
-        AskDesktop(*gio, lookup, url, shared);
-    }).detach();
-
-    std::unique_lock lock(lookup->mutex);
-    if (!lookup->finished.wait_for(lock, timeout, [&] { return lookup->done; })) {
+    auto answer =
+        ResultBy([gio, url,
+                  shared = Cancellable(static_cast<GCancellable*>(gio->objectRef(
+                      cancellable.get())))]() noexcept { return AskDesktop(*gio, url, shared); },
+                 std::chrono::steady_clock::now() + timeout);
+    if (!answer) {
         gio->cancellableCancel(cancellable.get());
         return std::nullopt;
     }
-    return std::move(lookup->proxies);
+    return std::move(*answer);
 }
 
 }  // namespace tallyvane::api

@@ -21,6 +21,11 @@ constexpr std::uint64_t kMostReceivedPerExchange = std::uint64_t{1024} * 1024;
 // library's own time-out on top of that.
 constexpr std::chrono::seconds kWholeExchangeTimeout{60};
 
+// Once the answer is in, the client sends its close_notify and waits this long at most for the
+// peer's before it closes the connection (RFC 8446, 6.1): a peer that keeps its own back holds
+// nothing up.
+constexpr std::chrono::milliseconds kMostCloseWait{200};
+
 // The peers sent more than the client takes; the exchange was ended and its connection closed.
 class ExchangeTooLarge : public std::runtime_error {
 public:

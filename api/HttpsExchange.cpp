@@ -1,9 +1,8 @@
 #include "HttpsExchange.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 #include <exception>
-#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -17,16 +16,13 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/read.hpp>
 #include <cpprest/http_msg.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include "ExchangeFailed.h"
 #include "RaceConnect.h"
 #include "ReceiveAllowance.h"
 #include "ResolveBy.h"
@@ -67,16 +63,16 @@ asio::ssl::context& TlsContext() {
     return context;
 }
 
-// "HTTP/1.1 200", a status line without its reason phrase or the space before it: RFC 9112 lets
-// a client read it by its status code, which Beast's parser does only with the space.
-bool LacksReasonSpace(std::string_view line) {
-    constexpr std::string_view kForm = "HTTP/d.d ddd";
-    if (line.size() != kForm.size()) return false;
-    for (std::size_t at = 0; at < kForm.size(); ++at) {
-        const bool digit = line[at] >= '0' && line[at] <= '9';
-        if (kForm[at] == 'd' ? !digit : line[at] != kForm[at]) return false;
-    }
-    return true;
+// What the exchange was doing when it failed: what a failure means depends on it.
+enum class Step { Resolve, Connect, Tunnel, Handshake, Send, Answer };
+
+// The connection ended, or never came, for a reason of the network's or the peer's own.
+bool LostTheConnection(const boost::system::error_code& error) {
+    return error == asio::error::eof || error == asio::error::connection_reset ||
+           error == asio::error::connection_aborted || error == asio::error::connection_refused ||
+           error == asio::error::broken_pipe || error == asio::error::network_unreachable ||
+           error == asio::error::network_down || error == asio::error::host_unreachable ||
+           error == asio::ssl::error::stream_truncated;
 }
 
 class Exchange {
@@ -87,7 +83,9 @@ public:
         const std::string& host = m_plan.proxy ? m_plan.proxy->host : m_plan.destination.host;
         const std::uint16_t port =
             m_plan.proxy ? m_plan.proxy->port.value_or(kDefaultProxyPort) : m_plan.destination.port;
+        // No timer of the connection's: the look-up keeps its own deadline.
         m_failure = m_plan.proxy ? "Error resolving proxy address" : "Error resolving address";
+        m_step = Step::Resolve;
         std::vector<tcp::endpoint> endpoints;
         try {
             endpoints = ResolveBy(host, port, StepDeadline());
@@ -108,100 +106,114 @@ public:
     }
 
 private:
+    // The exchange, and then the TLS session's close, whatever became of the exchange.
     awaitable<AnswerHead> Talk(std::vector<tcp::endpoint> endpoints) {
+        std::exception_ptr failure;
+        AnswerHead answer;
+        try {
+            answer = co_await Converse(std::move(endpoints));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (m_tlsUp && !m_connectionLost) co_await CloseTls();
+        if (failure) std::rethrow_exception(failure);
+        co_return answer;
+    }
+
+    awaitable<AnswerHead> Converse(std::vector<tcp::endpoint> endpoints) {
         try {
             Begin(m_plan.proxy ? "Failed to connect to any resolved proxy endpoint"
-                               : "Failed to connect to any resolved endpoint");
+                               : "Failed to connect to any resolved endpoint",
+                  Step::Connect);
             m_tcp.socket() = co_await AsyncRaceConnect(m_io.get_executor(), std::move(endpoints),
                                                        StepDeadline(), use_awaitable);
             // The request follows the handshake's last flight at once, not after its ACK.
             m_tcp.socket().set_option(tcp::no_delay(true));
             if (m_plan.proxy) co_await OpenTunnel();
 
-            Begin("Error in SSL handshake");
+            Begin("Error in SSL handshake", Step::Handshake);
             ExpectCertificateFor(m_plan.destination.host);
             co_await m_tls.async_handshake(asio::ssl::stream_base::client, use_awaitable);
+            m_tlsUp = true;
 
-            Begin("Failed to write request");
+            Begin("Failed to write request", Step::Send);
             co_await asio::async_write(m_tls, asio::buffer(m_plan.request), use_awaitable);
 
-            co_return co_await ReadFinalHead(m_tls, "Failed to read HTTP status line");
+            co_return co_await ReadFinalHead(m_tls, "Failed to read HTTP status line",
+                                             Step::Answer);
         } catch (const boost::system::system_error& error) {
             Fail(error.code());
         }
     }
 
     awaitable<void> OpenTunnel() {
-        Begin("Failed to send connect request to proxy");
+        Begin("Failed to send connect request to proxy", Step::Tunnel);
         const std::string connect = ConnectHead(m_plan.destination, m_plan.proxy->credentials);
         co_await asio::async_write(m_received, asio::buffer(connect), use_awaitable);
-        const AnswerHead answer =
-            co_await ReadFinalHead(m_received, "Failed to read HTTP status line from proxy");
+        const AnswerHead answer = co_await ReadFinalHead(
+            m_received, "Failed to read HTTP status line from proxy", Step::Tunnel);
         // Any 2xx opens the tunnel (RFC 9110, 9.3.6); anything else is the proxy's refusal, and
         // nothing goes past it.
         if (answer.status / 100 != 2) {
-            throw web::http::http_exception("Expected a 2xx response from proxy, received: " +
-                                            std::to_string(answer.status));
+            throw ExchangeFailed(
+                SendFailure::ProxyAnswer, 0,
+                "Expected a 2xx response from proxy, received: " + std::to_string(answer.status),
+                answer.status);
         }
         // Until the client's TLS starts, the tunnel has nothing to say.
-        if (m_buffer.size() != 0) {
-            throw web::http::http_exception("The proxy sent more than its answer to CONNECT");
+        if (!m_pending.empty()) {
+            throw ExchangeFailed(SendFailure::Protocol, 0,
+                                 "The proxy sent more than its answer to CONNECT");
         }
     }
 
     // Reads answer heads until a final one; interim ones (100 Continue, 103 Early Hints...)
     // announce it. 101 would switch to another protocol, which no request here asks for.
     template <class Stream>
-    awaitable<AnswerHead> ReadFinalHead(Stream& stream, const char* failure) {
+    awaitable<AnswerHead> ReadFinalHead(Stream& stream, const char* failure, Step step) {
         for (;;) {
-            Begin(failure);
-            co_await ReadStatusLine(stream);
-            http::response_parser<http::empty_body> parser;
-            parser.header_limit(static_cast<std::uint32_t>(kMostHeadBytes));
-            // The body is never read, so no length that the head announces is too long. (Boost
-            // 1.74 takes "no limit" as a limit below every length, so the highest one it is.)
-            parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-            co_await http::async_read_header(stream, m_buffer, parser, use_awaitable);
-            const unsigned status = parser.get().result_int();
-            if (status == kSwitchingProtocols) {
-                throw web::http::http_exception("The server answered 101 Switching Protocols");
+            Begin(failure, step);
+            const std::string head = co_await ReadHead(stream);
+            boost::system::error_code error;
+            AnswerHead answer = ParseAnswerHead(head, error);
+            if (error) throw boost::system::system_error(error);
+            if (answer.status == kSwitchingProtocols) {
+                throw ExchangeFailed(SendFailure::Protocol, 0,
+                                     "The server answered 101 Switching Protocols");
             }
-            if (status / 100 != 1) {
-                co_return AnswerHead{static_cast<std::uint16_t>(status),
-                                     std::string(parser.get().reason())};
-            }
+            if (answer.status / 100 != 1) co_return answer;
         }
     }
 
-    // Reads until the buffer holds the status line whole, within the head's bound, and gives a
-    // line that lacks the space before an empty reason phrase its space. Nothing else changes.
+    // The next head, whole, taken from what has arrived: every byte of it counts toward
+    // kMostHeadBytes, and nothing is read past that bound. What follows it stays pending.
     template <class Stream>
-    awaitable<void> ReadStatusLine(Stream& stream) {
-        constexpr std::string_view kLineEnd = "\r\n";
-        constexpr std::size_t kMostPerRead = 4096;
+    awaitable<std::string> ReadHead(Stream& stream) {
+        std::size_t scanned = 0;
         for (;;) {
-            const auto held = m_buffer.data();
-            const std::string_view text(static_cast<const char*>(held.data()), held.size());
-            if (const auto end = text.find(kLineEnd); end != std::string_view::npos) {
-                if (LacksReasonSpace(text.substr(0, end))) InsertSpaceAt(end);
-                co_return;
+            if (const auto end = HeadEnd(m_pending, kMostHeadBytes, scanned)) {
+                std::string head = m_pending.substr(0, *end);
+                m_pending.erase(0, *end);
+                co_return head;
             }
-            const std::size_t room = m_buffer.max_size() - m_buffer.size();
+            const std::size_t room = kMostHeadBytes - std::min(kMostHeadBytes, m_pending.size());
             if (room == 0) throw boost::system::system_error(http::error::header_limit);
             const std::size_t got = co_await stream.async_read_some(
-                m_buffer.prepare(std::min(room, kMostPerRead)), use_awaitable);
-            m_buffer.commit(got);
+                asio::buffer(m_readBuffer.data(), std::min(room, m_readBuffer.size())),
+                use_awaitable);
+            m_pending.append(m_readBuffer.data(), got);
         }
     }
 
-    void InsertSpaceAt(std::size_t at) {
-        if (m_buffer.size() == m_buffer.max_size()) {
-            throw boost::system::system_error(http::error::header_limit);
+    // Sends close_notify and gives the peer's a moment; a peer that sends none, or closes
+    // without it, ends the wait as well.
+    awaitable<void> CloseTls() {
+        m_tcp.expires_at(std::min(Clock::now() + kMostCloseWait, m_deadline));
+        try {
+            co_await m_tls.async_shutdown(use_awaitable);
+        } catch (const boost::system::system_error&) {
+            // stream_truncated, a time-out, the allowance used up: the connection closes anyway.
         }
-        m_buffer.commit(asio::buffer_size(m_buffer.prepare(1)));
-        auto* bytes = static_cast<char*>(m_buffer.data().data());
-        std::memmove(bytes + at + 1, bytes + at, m_buffer.size() - 1 - at);
-        bytes[at] = ' ';
     }
 
     // SNI names a host only by name (RFC 6066, 3); the certificate must be for that name, or for
@@ -212,7 +224,10 @@ private:
                              ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str()) == 1
                              : SSL_set_tlsext_host_name(ssl, host.c_str()) == 1 &&
                                    SSL_set1_host(ssl, host.c_str()) == 1;
-        if (!set) throw web::http::http_exception("Error in SSL handshake: cannot check " + host);
+        if (!set) {
+            throw ExchangeFailed(SendFailure::Local, 0,
+                                 "Error in SSL handshake: cannot check " + host);
+        }
         m_tls.set_verify_mode(asio::ssl::verify_peer);
     }
 
@@ -221,12 +236,37 @@ private:
     }
 
     // The next step may take the step time-out, and no longer than the whole exchange has left.
-    void Begin(const char* failure) {
+    void Begin(const char* failure, Step step) {
         m_failure = failure;
+        m_step = step;
         m_tcp.expires_at(StepDeadline());
     }
 
-    [[noreturn]] void Fail(const boost::system::error_code& error) const {
+    // What a failure of the current step means for whoever would try again.
+    SendFailure KindOf(const boost::system::error_code& error) {
+        if (error == beast::error::timeout || error == asio::error::timed_out) {
+            return SendFailure::TimedOut;
+        }
+        switch (m_step) {
+            case Step::Resolve:
+                return error == asio::error::no_memory ? SendFailure::Local
+                                                       : SendFailure::NameLookup;
+            case Step::Connect:
+            case Step::Send:
+                return SendFailure::Connection;
+            case Step::Handshake:
+                if (SSL_get_verify_result(m_tls.native_handle()) != X509_V_OK) {
+                    return SendFailure::Certificate;
+                }
+                return LostTheConnection(error) ? SendFailure::Connection : SendFailure::Protocol;
+            case Step::Tunnel:
+            case Step::Answer:
+                return LostTheConnection(error) ? SendFailure::Connection : SendFailure::Protocol;
+        }
+        return SendFailure::Protocol;
+    }
+
+    [[noreturn]] void Fail(const boost::system::error_code& error) {
         if (m_received.Exhausted()) {
             throw ExchangeTooLarge("the server or proxy sent more than " +
                                    std::to_string(kMostReceivedPerExchange) +
@@ -236,25 +276,32 @@ private:
             throw ExchangeTooLarge("an answer's head was longer than " +
                                    std::to_string(kMostHeadBytes) + " bytes");
         }
+        const SendFailure kind = KindOf(error);
+        m_connectionLost = kind == SendFailure::Connection || kind == SendFailure::TimedOut;
         std::string what = m_failure;
-        if (error == beast::error::timeout || error == asio::error::timed_out) {
+        if (kind == SendFailure::TimedOut) {
             what += " (timed out)";
         } else {
             what += ": " + error.message();
         }
-        throw web::http::http_exception(error.value(), what);
+        throw ExchangeFailed(kind, error.value(), what);
     }
 
     const ExchangePlan& m_plan;
     const Clock::time_point m_deadline;
     const char* m_failure = "";
+    Step m_step = Step::Resolve;
+    bool m_tlsUp = false;
+    bool m_connectionLost = false;
 
     // Declared in the order of their use; destroyed, and so closed, in reverse on this thread.
     asio::io_context m_io{1};
     beast::tcp_stream m_tcp{m_io};
     ReceiveAllowance<beast::tcp_stream> m_received{m_tcp, kMostReceivedPerExchange};
     asio::ssl::stream<ReceiveAllowance<beast::tcp_stream>&> m_tls{m_received, TlsContext()};
-    beast::flat_buffer m_buffer{kMostHeadBytes};
+    // Bytes that arrived and are not yet part of a head: never more than kMostHeadBytes.
+    std::string m_pending;
+    std::array<char, 4096> m_readBuffer{};
 };
 
 }  // namespace

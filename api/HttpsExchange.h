@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "AnswerHead.h"
 #include "ExchangeLimits.h"
 #include "ProxyUrl.h"
 #include "RequestHead.h"
@@ -28,15 +29,15 @@ struct ExchangePlan {
     std::chrono::steady_clock::time_point deadline;
 };
 
-struct AnswerHead {
-    std::uint16_t status = 0;
-    std::string reason;
-};
-
-// The final answer's status and reason. Throws ExchangeTooLarge past a bound, and
-// web::http::http_exception for everything else that ends the exchange without a final answer:
-// no address, no connection, a proxy's refusal, a certificate that is not trusted for the host,
-// an answer that is not HTTP, 101, a time-out.
+// The final answer's status and reason (the reason only as the server sent it). Throws
+// ExchangeTooLarge past a bound, and ExchangeFailed (a web::http::http_exception), with the kind
+// of failure, for everything else that ends the exchange without a final answer: no address, no
+// connection, a proxy's refusal, a certificate that is not trusted for the host, an answer that
+// is not HTTP, 101, a time-out.
+//
+// Each line of a head may end in CR LF or in a bare LF; each head, counted in the bytes that
+// came, may take kMostHeadBytes. Once TLS is up, the client's close_notify is sent before the
+// connection is closed, and the peer's awaited for kMostCloseWait at most.
 AnswerHead ExchangeOverHttps(const ExchangePlan& plan);
 
 }  // namespace tallyvane::api

@@ -1,6 +1,5 @@
 #include "NoProxy.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -9,25 +8,11 @@
 
 #include <arpa/inet.h>
 
+#include "HostPort.h"
 #include "TrimBlanks.h"
 
 namespace tallyvane::api {
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return lower;
-}
-
-std::string_view StripBrackets(std::string_view host) {
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-        return host.substr(1, host.size() - 2);
-    }
-    return host;
-}
 
 struct IpAddress {
     int family = 0;  // AF_INET or AF_INET6
@@ -65,30 +50,12 @@ struct Entry {
 };
 
 Entry SplitPort(std::string_view entry) {
-    std::string_view portText;
-    if (entry.starts_with('[')) {
-        const auto close = entry.find(']');
-        if (close == std::string_view::npos) return {entry, std::nullopt, false};
-        const std::string_view rest = entry.substr(close + 1);
-        entry = entry.substr(1, close - 1);
-        if (rest.empty()) return {entry, std::nullopt};
-        if (!rest.starts_with(':')) return {entry, std::nullopt, false};
-        portText = rest.substr(1);
-    } else if (std::count(entry.begin(), entry.end(), ':') == 1) {
-        // More than one colon is an IPv6 address without brackets, which cannot carry a port.
-        const auto colon = entry.find(':');
-        portText = entry.substr(colon + 1);
-        entry = entry.substr(0, colon);
-    } else {
-        return {entry, std::nullopt};
-    }
-    int port = 0;
-    const auto [end, error] =
-        std::from_chars(portText.data(), portText.data() + portText.size(), port);
-    if (portText.empty() || error != std::errc() || end != portText.data() + portText.size()) {
-        return {entry, std::nullopt, false};
-    }
-    return {entry, port};
+    const std::optional<HostPort> parts = SplitHostPort(entry);
+    if (!parts) return {entry, std::nullopt, false};
+    if (!parts->port) return {parts->host, std::nullopt};
+    const std::optional<std::uint16_t> port = ParsePort(*parts->port);
+    if (!port) return {parts->host, std::nullopt, false};
+    return {parts->host, *port};
 }
 
 bool AddressMatches(const IpAddress& host, std::string_view pattern) {
@@ -113,7 +80,7 @@ bool NameMatches(std::string_view host, std::string_view pattern) {
     if (pattern.starts_with('.')) pattern.remove_prefix(1);
     if (pattern.ends_with('.')) pattern.remove_suffix(1);
     if (pattern.empty()) return false;
-    const std::string name = Lower(pattern);
+    const std::string name = LowerAscii(pattern);
     if (host == name) return true;
     return host.size() > name.size() && host.ends_with(name) &&
            host[host.size() - name.size() - 1] == '.';
@@ -123,7 +90,7 @@ bool NameMatches(std::string_view host, std::string_view pattern) {
 
 bool NoProxyExempts(std::string_view noProxy, std::string_view host, int port) {
     const std::optional<IpAddress> address = ParseIp(StripBrackets(host));
-    std::string name = Lower(StripBrackets(host));
+    std::string name = LowerAscii(StripBrackets(host));
     if (name.ends_with('.')) name.pop_back();
 
     while (!noProxy.empty()) {

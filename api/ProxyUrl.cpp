@@ -1,10 +1,8 @@
 #include "ProxyUrl.h"
 
-#include <algorithm>
-#include <cctype>
-#include <charconv>
-
 #include <HexDigit.h>
+
+#include "HostPort.h"
 
 namespace tallyvane::api {
 namespace {
@@ -28,47 +26,15 @@ std::string PercentDecode(std::string_view text) {
     return decoded;
 }
 
-std::string LowerCase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
-// "" (none) or a number from 1 to 65535.
-bool ReadPort(std::string_view text, std::optional<std::uint16_t>& port) {
-    if (text.empty()) return true;
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > 65535) {
-        return false;
-    }
-    port = static_cast<std::uint16_t>(value);
-    return true;
-}
-
-// "host", "host:port", "[v6]" or "[v6]:port" into `address`.
+// "host", "host:port", "[v6]" or "[v6]:port" into `address`; a bare IPv6 address cannot be told
+// from a port, and is refused.
 bool ReadHostAndPort(std::string_view hostPort, ProxyAddress& address) {
-    std::string_view portText;
-    if (hostPort.starts_with('[')) {
-        const auto close = hostPort.find(']');
-        if (close == std::string_view::npos) return false;
-        address.host = std::string(hostPort.substr(1, close - 1));
-        const std::string_view rest = hostPort.substr(close + 1);
-        if (!rest.empty()) {
-            if (rest.front() != ':') return false;
-            portText = rest.substr(1);
-        }
-    } else {
-        const auto colon = hostPort.find(':');
-        address.host = std::string(hostPort.substr(0, colon));
-        if (colon != std::string_view::npos) {
-            portText = hostPort.substr(colon + 1);
-            // A second colon: an IPv6 address without its brackets.
-            if (portText.find(':') != std::string_view::npos) return false;
-        }
-    }
-    return !address.host.empty() && ReadPort(portText, address.port);
+    const std::optional<HostPort> parts = SplitHostPort(hostPort);
+    if (!parts || parts->bareIpv6 || parts->host.empty()) return false;
+    address.host = std::string(parts->host);
+    if (!parts->port || parts->port->empty()) return true;
+    address.port = ParsePort(*parts->port);
+    return address.port.has_value();
 }
 
 }  // namespace
@@ -77,7 +43,7 @@ std::optional<ProxyAddress> ParseProxyUrl(std::string_view text) {
     ProxyAddress address{"http", {}, std::nullopt, std::nullopt};
     const auto separator = text.find(kSchemeSeparator);
     if (separator != std::string_view::npos) {
-        address.scheme = LowerCase(text.substr(0, separator));
+        address.scheme = LowerAscii(text.substr(0, separator));
         text.remove_prefix(separator + kSchemeSeparator.size());
     }
     const std::string_view authority = text.substr(0, text.find_first_of("/?#"));

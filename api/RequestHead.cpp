@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "HostPort.h"
+
 namespace tallyvane::api {
 namespace {
 
@@ -32,11 +34,7 @@ Destination DestinationOf(const web::uri& target) {
     }
     Destination destination;
     destination.urlHost = to_utf8string(target.host());
-    destination.host = destination.urlHost;
-    if (destination.host.size() >= 2 && destination.host.front() == '[' &&
-        destination.host.back() == ']') {
-        destination.host = destination.host.substr(1, destination.host.size() - 2);
-    }
+    destination.host = std::string(StripBrackets(destination.urlHost));
     destination.port =
         target.is_port_default() ? kHttpsPort : static_cast<std::uint16_t>(target.port());
     destination.authority = destination.urlHost;

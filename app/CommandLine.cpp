@@ -1,9 +1,10 @@
 #include "CommandLine.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -11,12 +12,15 @@
 #include <LicenseKey.h>
 #include <ProductRegistry.h>
 #include <UserRegCheck.h>
+#include <sysexits.h>
+#include <unistd.h>
 
 #include <AfxResources.h>
 #include <stringapiset.h>
 
 #include "ApiHelper.h"
 #include "SendTerminalInfo.h"
+#include "StandardDescriptors.h"
 #include "TerminalInfoDocument.h"
 
 namespace tallyvane::app {
@@ -25,6 +29,7 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitTryLater = EX_TEMPFAIL;
 
 // "%1" stands for the name the program was started under.
 constexpr std::string_view kHelp =
@@ -50,16 +55,11 @@ Options:
   --version          print the version and exit
   --display DISPLAY  the X display to open (GTK's other options work too)
 
-Unattended, for example from a systemd user timer (~/.config/systemd/user/):
-  tallyvane-send.service   [Service]
-                           Type=oneshot
-                           ExecStart=/usr/bin/tallyvane --send
-  tallyvane-send.timer     [Timer]
-                           OnCalendar=daily
-                           Persistent=true
-                           [Install]
-                           WantedBy=timers.target
-  then: systemctl --user enable --now tallyvane-send.timer
+Unattended: the package's systemd user units send once a day (at a moment of
+the first hour after midnight, fixed per machine) and, when a send ends with
+status 75, again 30 minutes later. They are enabled by nobody until asked:
+  systemctl --user enable --now tallyvane-send.timer    for yourself
+  systemctl --global enable tallyvane-send.timer        for every user (as root)
 
 Environment:
   WINEPREFIX         the Wine prefix whose user.reg is read. When unset or empty,
@@ -75,11 +75,17 @@ Environment:
                      certificate authorities to trust instead of the system's
 
 Exit status:
-  0  the dialog was closed, the option's output was printed, or --send's
-     document was accepted
-  1  no display, the dialog could not be created, the output failed, or
-     --send's document was not accepted
-  2  an unknown option, an argument, or a GTK option without its value
+  0   the dialog was closed, the option's output was printed, or --send's
+      document was accepted (even when its text could not be printed)
+  1   no display, the dialog could not be created, the output failed, or
+      --send's document was refused: any status not named under 75, a
+      certificate that does not verify, a proxy that refuses the credentials,
+      or a failure on this machine; sending again will not help until
+      someone acts
+  2   an unknown option, an argument, or a GTK option without its value
+  75  --send's document was not accepted for a reason that may pass: the
+      name look-up, the connection (to the server or the proxy), a time-out,
+      or the answer 408, 429 or 5xx; try again later
 )";
 
 std::string ProgramName(std::span<char* const> arguments) {
@@ -87,9 +93,14 @@ std::string ProgramName(std::span<char* const> arguments) {
     return std::string(command.substr(command.rfind('/') + 1));
 }
 
-// Everything written to stdout arrived; a full disk or a closed pipe is a failure, said in one
-// line, since what was to be printed did not arrive.
+// Everything written to stdout arrived; a closed output, a full disk or a closed pipe is a
+// failure, said in one line, since what was to be printed did not arrive.
 int Flushed(const std::string& program) {
+    if (ClosedAtStart(STDOUT_FILENO)) {
+        std::fprintf(stderr, "%s: cannot write the output: standard output is closed\n",
+                     program.c_str());
+        return kExitFailure;
+    }
     errno = 0;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kExitOk;
     const int error = errno;
@@ -183,29 +194,60 @@ int PrintDocument(const std::string& program) {
     return Flushed(program);
 }
 
+// The answers that a server gives for a state that may pass by itself (RFC 9110, 15.5.9 and
+// 15.6; RFC 6585, 4).
+bool MayPass(std::uint16_t status) { return status == 408 || status == 429 || status / 100 == 5; }
+
+// 0 accepted, 75 (EX_TEMPFAIL) worth trying again later by itself, 1 refused until someone acts.
+int SendStatus(const ApiAnswer& answer) {
+    using tallyvane::api::SendFailure;
+    if (answer.accepted) return kExitOk;
+    switch (answer.failure) {
+        case SendFailure::None:
+        case SendFailure::ProxyAnswer:
+            return MayPass(answer.status) ? kExitTryLater : kExitFailure;
+        case SendFailure::NameLookup:
+        case SendFailure::Connection:
+        case SendFailure::TimedOut:
+            return kExitTryLater;
+        case SendFailure::Certificate:
+        case SendFailure::Protocol:
+        case SendFailure::TooLarge:
+        case SendFailure::Local:
+            return kExitFailure;
+    }
+    return kExitFailure;
+}
+
+// The status code and the reason phrase as the server sent it, or the failure.
+std::string Why(const ApiAnswer& answer) {
+    if (answer.failure != tallyvane::api::SendFailure::None) return answer.error;
+    return std::to_string(answer.status) + (answer.reason.empty() ? "" : " ") + answer.reason;
+}
+
 // Everything that Run does, without a window: the same reads and document, the same client, and
-// the box's text printed instead of shown. One attempt, as Run makes one.
+// the box's text printed instead of shown. One attempt, as Run makes one. The status is the
+// send's: a document accepted is 0 even when its text cannot be printed afterwards.
 int SendDocument(const std::string& program) {
+    // A reader that has gone is a write error to tell, never the end of the process before its
+    // status.
+    std::signal(SIGPIPE, SIG_IGN);
     PrintRegistryChoice(program);
-    bool sent = false;
-    std::string reason;
+    ApiAnswer answer;
     try {
         nlohmann::json document = ReadTerminalInfo();
         CApiHelper api;
-        const ApiAnswer answer = api.ReportTerminalAnswer(std::move(document));
-        sent = answer.accepted;
-        reason = std::to_string(answer.status) + (answer.reason.empty() ? "" : " ") + answer.reason;
-    } catch (const std::exception& error) {
-        reason = error.what();
+        answer = api.ReportTerminalAnswer(std::move(document));
     } catch (...) {
-        reason = "the document could not be read or sent";
+        answer.failure = tallyvane::api::SendFailure::Local;
+        answer.error = "the document could not be read";
     }
-    const std::string text = ToUtf8(SendOutcomeText(sent)) + '\n';
+    const std::string text = ToUtf8(SendOutcomeText(answer.accepted)) + '\n';
     std::fwrite(text.data(), 1, text.size(), stdout);
-    if (!sent) std::fprintf(stderr, "%s: %s\n", program.c_str(), OneLine(reason).c_str());
-    const int written = Flushed(program);
-    if (written != kExitOk) return written;
-    return sent ? kExitOk : kExitFailure;
+    if (!answer.accepted)
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), OneLine(Why(answer)).c_str());
+    Flushed(program);
+    return SendStatus(answer);
 }
 
 int UsageError(const std::string& program, const std::string& what) {

@@ -6,11 +6,16 @@
 
 #include <nlohmann/json.hpp>
 
-// What the API answered to one document: its status code and reason phrase.
+#include "SendFailure.h"
+
+// What became of one document: the API's status code and reason phrase (only as the server sent
+// it: empty when it sent none), or why no answer came.
 struct ApiAnswer {
     bool accepted = false;  // status 200
     std::uint16_t status = 0;
     std::string reason;
+    tallyvane::api::SendFailure failure = tallyvane::api::SendFailure::None;
+    std::string error;  // what failed, in one line of text, when failure is not None
 };
 
 class CApiHelper {
@@ -20,7 +25,8 @@ public:
 
     // True when the API accepted the document (status 200).
     bool ReportTerminal(nlohmann::json document);
-    // ReportTerminal's send, telling the answer's status code and reason phrase too.
+    // ReportTerminal's send, telling the answer's status code and reason phrase too; a send that
+    // fails without an answer is told as its failure, never thrown.
     ApiAnswer ReportTerminalAnswer(nlohmann::json document);
     // Sends the document to the named API function; returns the answer's status code.
     std::uint16_t Post(std::string function, const nlohmann::json& document);

@@ -1,16 +1,24 @@
-// A tiny HTTPS server for the dialog tests: answers every request with one status code and
+// A tiny HTTPS server for the dialog and send tests: answers every request with one status code and
 // appends each request's request line to a log file, one line per request, and the value of
-// its param header to LOG.param.
-// Usage: recording-server PORT CERT.pem KEY.pem LOG STATUS [GATE]   (prints "ready" once
-// listening). With GATE, each answer waits until a file of that name exists (at most 60 s), so
+// its param header to LOG.param. After its answer it waits (at most 2 s) for the client to close,
+// and appends to LOG.close "close_notify" when the client ended its TLS session so, or
+// "no close_notify" when it just closed.
+// Usage: recording-server PORT CERT.pem KEY.pem LOG ANSWER [GATE]   (prints "ready" once
+// listening). ANSWER is a status code ("HTTP/1.1 503 X"), or one of:
+//   bare-lf        200, each line of the head ending in a bare LF
+//   CODE-alone     the status line without a reason phrase ("HTTP/1.1 503")
+//   head:BYTES     200 with a head of exactly BYTES bytes (from 80)
+// With GATE, each answer waits until a file of that name exists (at most 60 s), so
 // that a test can look at the client while its request is outstanding.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,6 +27,7 @@
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -71,6 +80,32 @@ std::string HeaderValue(const std::string& request, const std::string& name) {
     return "";
 }
 
+std::string Answer(const std::string& kind) {
+    constexpr std::string_view kTail = "Content-Length: 0\r\nConnection: close\r\n\r\n";
+    if (kind == "bare-lf") return "HTTP/1.1 200 OK\nContent-Length: 0\nConnection: close\n\n";
+    if (kind.ends_with("-alone"))
+        return "HTTP/1.1 " + kind.substr(0, 3) + "\r\n" + std::string(kTail);
+    if (kind.starts_with("head:")) {
+        // "X-Pad: aaa...\r\n" fills the head up to its size.
+        const std::string start = "HTTP/1.1 200 OK\r\nX-Pad: ";
+        const std::size_t size = std::strtoul(kind.c_str() + 5, nullptr, 10);
+        const std::size_t fixed = start.size() + 2 + kTail.size();
+        return start + std::string(size > fixed ? size - fixed : 0, 'a') + "\r\n" +
+               std::string(kTail);
+    }
+    return "HTTP/1.1 " + kind + " X\r\n" + std::string(kTail);
+}
+
+// Whether the client sends close_notify before it closes the connection (RFC 8446, 6.1).
+void NoteHowTheClientCloses(SSL* ssl, int client, const std::string& path) {
+    timeval wait{2, 0};
+    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char byte = 0;
+    const int got = SSL_read(ssl, &byte, 1);
+    const bool notified = got <= 0 && SSL_get_error(ssl, got) == SSL_ERROR_ZERO_RETURN;
+    std::ofstream(path, std::ios::app) << (notified ? "close_notify" : "no close_notify") << '\n';
+}
+
 void Serve(SSL_CTX* context, int client, const std::string& logPath, const std::string& status,
            const std::string& gate) {
     std::unique_ptr<SSL, SslFree> ssl(SSL_new(context));
@@ -93,9 +128,9 @@ void Serve(SSL_CTX* context, int client, const std::string& logPath, const std::
         log << request.substr(0, request.find("\r\n")) << '\n';
     }
     WaitForGate(gate);
-    const std::string answer =
-        "HTTP/1.1 " + status + " X\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const std::string answer = Answer(status);
     SSL_write(ssl.get(), answer.data(), static_cast<int>(answer.size()));
+    NoteHowTheClientCloses(ssl.get(), client, logPath + ".close");
     SSL_shutdown(ssl.get());
 }
 
@@ -106,6 +141,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: recording-server PORT CERT KEY LOG STATUS [GATE]\n");
         return 2;
     }
+    // A client that has gone is the next connection's business, not the end of the server.
+    std::signal(SIGPIPE, SIG_IGN);
     std::unique_ptr<SSL_CTX, SslContextFree> context(SSL_CTX_new(TLS_server_method()));
     if (SSL_CTX_use_certificate_chain_file(context.get(), argv[2]) != 1 ||
         SSL_CTX_use_PrivateKey_file(context.get(), argv[3], SSL_FILETYPE_PEM) != 1) {

@@ -4,6 +4,8 @@
 //   TV_RESOLVER_STALL_WHILE=FILE          while FILE exists, a look-up of localhost first
 //                                         sleeps TV_RESOLVER_STALL_SECONDS (default 40), as a
 //                                         resolver that does not answer, and then answers
+//   TV_RESOLVER_FAIL=again                a look-up of localhost fails for the moment
+//                                         (EAI_AGAIN), as when no DNS server can be reached
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -67,11 +69,14 @@ addrinfo* Entry(std::string_view text, int socketType, const char* service) {
 extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints,
                            addrinfo** result) {
     const char* addresses = std::getenv("TV_RESOLVER_ADDRESSES");
+    const char* failure = std::getenv("TV_RESOLVER_FAIL");
     if (node == nullptr || std::string_view(node) != "localhost" ||
-        (addresses == nullptr && std::getenv("TV_RESOLVER_STALL_WHILE") == nullptr)) {
+        (addresses == nullptr && failure == nullptr &&
+         std::getenv("TV_RESOLVER_STALL_WHILE") == nullptr)) {
         static const auto system = reinterpret_cast<GetAddrInfo>(dlsym(RTLD_NEXT, "getaddrinfo"));
         return system(node, service, hints, result);
     }
+    if (failure != nullptr && std::string_view(failure) == "again") return EAI_AGAIN;
     StallIfAsked();
     const std::string_view list = addresses != nullptr ? addresses : "127.0.0.1";
     addrinfo* first = nullptr;
