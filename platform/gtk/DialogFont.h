@@ -8,9 +8,17 @@
 
 namespace tallyvane::gtk {
 
-// The installed family that fontconfig substitutes for a typeface, for text in a language
-// given as an RFC 3066 tag ("ja").
-std::string SubstituteFamily(const std::string& typeface, const char* language);
+// The installed families that stand in for a typeface, for text in a language given as an
+// RFC 3066 tag ("ja").
+struct DialogFaces {
+    // Fontconfig's choice for the typeface, in which the dialog's units are measured.
+    std::string measured;
+    // The face the text is drawn in: the choice itself, unless its Latin letters have a fixed
+    // width; then the first proportional face for the language from the same foundry (IPA's
+    // P Gothic for its Gothic), as the template's typeface is proportional.
+    std::string drawn;
+};
+DialogFaces SubstituteFaces(const std::string& typeface, const char* language);
 
 // Puts the dialog font that UseDialogFont set on `window` onto `widget` and its children.
 void ApplyDialogStyle(GtkWidget* window, GtkWidget* widget);

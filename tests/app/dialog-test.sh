@@ -327,15 +327,22 @@ case $case_name in
     [ "$("$X_POINTER_CURSOR" "$window")" = default ] || fail "busy after the runs"
     [ "$(requests)" = 2 ] || fail "expected two requests, got $(requests)"
     ;;
-  accessible)
+  accessible | accessible_ja)
     # As a screen reader meets the dialog: over the accessibility bus of a session of its own.
+    # The box's icon is named in the user's language, English or (without needing a Japanese
+    # locale on the machine) Japanese, as GTK's own translations name it.
     start_session_bus
     unset NO_AT_BRIDGE GTK_A11Y
+    if [ "$case_name" = accessible ]; then
+      APP_ENV="LC_ALL=C.UTF-8 LANGUAGE=" icon=Information
+    else
+      APP_ENV="LC_ALL=C.UTF-8 LANGUAGE=ja" icon=情報
+    fi
     start_server 200 "$tmp/gate"
     start_app "$TALLYVANE"
     # Debian's own Python, for which python3-gi is installed.
     status=0
-    /usr/bin/python3 "$ACCESSIBILITY_PROBE" "$app" "$tmp/requests" "$tmp/gate" || status=$?
+    /usr/bin/python3 "$ACCESSIBILITY_PROBE" "$app" "$tmp/requests" "$tmp/gate" "$icon" || status=$?
     [ "$status" = 77 ] && exit 77
     [ "$status" = 0 ] || fail "the accessibility probe failed"
     wait_exit

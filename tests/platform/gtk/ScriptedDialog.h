@@ -1,0 +1,72 @@
+// What the tests of the GTK port share: a dialog whose test script runs once its window is on
+// the screen, a deadline that ends a dialog or box still open, keys as GDK delivers them, and
+// the message box on the screen.
+#pragma once
+
+#include <minwindef.h>
+
+#include <functional>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+#include <afxdialogex.h>
+
+namespace tallyvane::testing {
+
+// Past its time, fails the test and ends what is open: every message box, then `onExpiry`
+// (a dialog's end). A key or click that never arrives then fails the test in seconds, rather
+// than leaving the modal loop to wait for ever.
+class Deadline {
+public:
+    static constexpr guint kSeconds = 10;
+    explicit Deadline(std::function<void()> onExpiry = {}, guint seconds = kSeconds);
+    ~Deadline();
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+private:
+    static gboolean Expire(gpointer self);
+    std::function<void()> m_onExpiry;
+    guint m_seconds;
+    guint m_source;
+};
+
+// A dialog whose script runs from the main loop once the window is mapped, laid out and has its
+// first paint queued, as the user meets it; Run is counted. DoModal ends within the deadline.
+class ScriptedDialog : public CDialogEx {
+public:
+    using Script = std::function<void(ScriptedDialog&)>;
+    // What DoModal returns when the deadline ended the dialog: none of the dialog's own IDs.
+    static constexpr int kExpired = -2;
+    ScriptedDialog(UINT templateId, Script script)
+        : CDialogEx(templateId), m_script(std::move(script)) {}
+
+    int runs = 0;
+
+    INT_PTR DoModal() override;
+    GtkWidget* Window() const { return GTK_WIDGET(m_hWnd); }
+    // The controls in template order.
+    std::vector<GtkWidget*> Controls() const;
+    using CDialog::EndDialog;
+
+protected:
+    BOOL OnInitDialog() override;
+    afx_msg void OnBnClickedOk() { ++runs; }
+    afx_msg void OnBnClickedCancel() { CDialogEx::OnCancel(); }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    Script m_script;
+};
+
+// A key pressed in `window`, as GDK delivers it from the keyboard.
+void Press(GtkWidget* window, guint keyval, guint state = 0);
+
+// The message box that is on the screen, or null.
+GtkWidget* MappedMessageBox();
+
+// Calls `check` on the first message box mapped from now on, then closes the box.
+void WhenTheBoxIsUp(std::function<void(GtkWidget*)>* check);
+
+}  // namespace tallyvane::testing
