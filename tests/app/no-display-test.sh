@@ -45,5 +45,16 @@ $TALLYVANE|-|-|:$unused|Tallyvane|--display :$unused
 $tmp/Other|:$unused|-|-|Other|DISPLAY=:$unused, WAYLAND_DISPLAY unset
 CASES
 
+# A value with a line break in it is still said in one line, the break escaped.
+status=0
+env -u WAYLAND_DISPLAY -u GDK_BACKEND XDG_RUNTIME_DIR="$tmp/runtime" DISPLAY=":$unused
+x" timeout 30 "$TALLYVANE" >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
+expected="Tallyvane: cannot open display (DISPLAY=:$unused\\x0ax, WAYLAND_DISPLAY unset); --send and --show need no display"
+if [ "$status" != 1 ] || [ "$(cat "$tmp/err")" != "$expected" ]; then
+  echo "FAIL (a line break in DISPLAY): exit status $status, expected 1 and '$expected', got:"
+  sed 's/^/  stderr: /' "$tmp/err"
+  failures=$((failures + 1))
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 echo "ok: no display"
