@@ -100,17 +100,9 @@ TEST_F(BusyAndAccessible, AnAccessibleClickStillPendingWhenTheDialogEndsDoesNoth
 
 // The accessible name of the picture beside a box's text, or "" when it has none.
 std::string IconNameOf(GtkWidget* box) {
-    GtkWidget* row =
-        gtk_widget_get_parent(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box)));
-    std::string name;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(row));
-    for (GList* item = children; item; item = item->next) {
-        if (!GTK_IS_IMAGE(item->data)) continue;
-        const char* said = atk_object_get_name(gtk_widget_get_accessible(GTK_WIDGET(item->data)));
-        if (said) name = said;
-    }
-    g_list_free(children);
-    return name;
+    GtkWidget* icon = tallyvane::testing::BoxIcon(box);
+    const char* name = icon ? atk_object_get_name(gtk_widget_get_accessible(icon)) : nullptr;
+    return name ? name : "";
 }
 
 // The box is named after its caption and its picture by its kind, in the user's language as
@@ -119,11 +111,11 @@ TEST_F(BusyAndAccessible, TheBoxIsNamedAfterItsCaptionAndItsIconInTheUsersLangua
     for (const auto& [type, icon] : {std::pair{MB_OK | MB_ICONINFORMATION, "情報"},
                                      std::pair{MB_OK | MB_ICONERROR, "エラー"}}) {
         SCOPED_TRACE(icon);
-        std::function<void(GtkWidget*)> check = [icon](GtkWidget* box) {
+        std::function<void(GtkWidget*)> check = [expected = std::string(icon)](GtkWidget* box) {
             AtkObject* accessible = gtk_widget_get_accessible(box);
             EXPECT_STREQ(atk_object_get_name(accessible), "Tallyvane");
             EXPECT_EQ(atk_object_get_role(accessible), ATK_ROLE_ALERT);
-            EXPECT_EQ(IconNameOf(box), icon);
+            EXPECT_EQ(IconNameOf(box), expected);
         };
         const Deadline deadline;
         WhenTheBoxIsUp(&check);

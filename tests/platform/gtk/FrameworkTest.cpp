@@ -173,19 +173,10 @@ std::string ButtonText(GtkWidget* button) { return gtk_button_get_label(GTK_BUTT
 
 // The name of the icon shown beside the box's text, or "" when there is none.
 std::string BoxIconName(GtkWidget* box) {
-    GtkWidget* row =
-        gtk_widget_get_parent(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box)));
-    std::string name;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(row));
-    for (GList* item = children; item; item = item->next) {
-        if (GTK_IS_IMAGE(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
-            const gchar* icon = nullptr;
-            gtk_image_get_icon_name(GTK_IMAGE(item->data), &icon, nullptr);
-            if (icon) name = icon;
-        }
-    }
-    g_list_free(children);
-    return name;
+    GtkWidget* icon = tallyvane::testing::BoxIcon(box);
+    const gchar* name = nullptr;
+    if (icon) gtk_image_get_icon_name(GTK_IMAGE(icon), &name, nullptr);
+    return name ? name : "";
 }
 
 class Framework : public ::testing::Test {

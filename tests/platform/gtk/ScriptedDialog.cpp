@@ -98,6 +98,19 @@ GtkWidget* MappedMessageBox() {
     return box;
 }
 
+GtkWidget* BoxIcon(GtkWidget* box) {
+    GtkWidget* row =
+        gtk_widget_get_parent(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box)));
+    GtkWidget* icon = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(row));
+    for (GList* item = children; item && !icon; item = item->next) {
+        if (GTK_IS_IMAGE(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            icon = GTK_WIDGET(item->data);
+    }
+    g_list_free(children);
+    return icon;
+}
+
 void WhenTheBoxIsUp(std::function<void(GtkWidget*)>* check) {
     g_timeout_add(
         20,

@@ -66,6 +66,9 @@ void Press(GtkWidget* window, guint keyval, guint state = 0);
 // The message box that is on the screen, or null.
 GtkWidget* MappedMessageBox();
 
+// The picture shown beside a message box's text, or null.
+GtkWidget* BoxIcon(GtkWidget* box);
+
 // Calls `check` on the first message box mapped from now on, then closes the box.
 void WhenTheBoxIsUp(std::function<void(GtkWidget*)>* check);
 
