@@ -75,13 +75,7 @@ std::string ProportionalFace(FcConfig* config, FcPattern* pattern, const std::st
 
 }  // namespace
 
-DialogFaces SubstituteFaces(const std::string& typeface, const char* language) {
-    // Pango reads the font configuration on a thread of its own; asking its font map for the
-    // configuration waits for that thread rather than reading the configuration a second time.
-    PangoFontMap* fontMap = pango_cairo_font_map_get_default();
-    FcConfig* config = PANGO_IS_FC_FONT_MAP(fontMap)
-                           ? pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(fontMap))
-                           : nullptr;
+DialogFaces SubstituteFaces(FcConfig* config, const std::string& typeface, const char* language) {
     FcPatternPtr pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_FAMILY,
                        reinterpret_cast<const FcChar8*>(typeface.c_str()));
@@ -117,6 +111,14 @@ void ApplyCss(GtkWidget* widget, GtkStyleProvider* provider) {
 
 constexpr const char* kStyle = "tv-dialog-style";
 
+// Pango reads the font configuration on a thread of its own; asking its font map for the
+// configuration waits for that thread rather than reading the configuration a second time.
+FcConfig* PangoFontConfig() {
+    PangoFontMap* fontMap = pango_cairo_font_map_get_default();
+    return PANGO_IS_FC_FONT_MAP(fontMap) ? pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(fontMap))
+                                         : nullptr;
+}
+
 }  // namespace
 
 void ApplyDialogStyle(GtkWidget* window, GtkWidget* widget) {
@@ -131,8 +133,8 @@ std::optional<afx::FontMeasure> GtkPort::UseDialogFont(HWND window,
     // the dialog's language (a Japanese Gothic for "MS UI Gothic"). The dialog's units are
     // measured in that choice, whose half-square Latin letters keep the template at the size it
     // was laid out for; the text is drawn in its proportional face, as the typeface is.
-    const DialogFaces faces =
-        SubstituteFaces(tallyvane::ToUtf8(request.typeface), LanguageTag(request.language));
+    const DialogFaces faces = SubstituteFaces(
+        PangoFontConfig(), tallyvane::ToUtf8(request.typeface), LanguageTag(request.language));
     const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
     const int pixelSize = MulDiv(request.pointSize ? request.pointSize : 9,
                                  dpi > 0 ? static_cast<int>(std::lround(dpi)) : 96, 72);
