@@ -35,8 +35,14 @@ BEGIN_MESSAGE_MAP(ScriptedDialog, CDialogEx)
 END_MESSAGE_MAP()
 
 INT_PTR ScriptedDialog::DoModal() {
-    const Deadline deadline([this] { EndDialog(kExpired); });
-    return CDialogEx::DoModal();
+    const INT_PTR result = CDialogEx::DoModal();
+    m_deadline.reset();
+    return result;
+}
+
+void ScriptedDialog::RunScript() {
+    if (!m_deadline) m_deadline = std::make_unique<Deadline>([this] { EndDialog(kExpired); });
+    m_script(*this);
 }
 
 std::vector<GtkWidget*> ScriptedDialog::Controls() const {
@@ -56,8 +62,7 @@ BOOL ScriptedDialog::OnInitDialog() {
                      G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                          g_idle_add(
                              +[](gpointer dialog) -> gboolean {
-                                 auto* scripted = static_cast<ScriptedDialog*>(dialog);
-                                 scripted->m_script(*scripted);
+                                 static_cast<ScriptedDialog*>(dialog)->RunScript();
                                  return G_SOURCE_REMOVE;
                              },
                              self);

@@ -6,6 +6,7 @@
 #include <minwindef.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -16,10 +17,11 @@ namespace tallyvane::testing {
 
 // Past its time, fails the test and ends what is open: every message box, then `onExpiry`
 // (a dialog's end). A key or click that never arrives then fails the test in seconds, rather
-// than leaving the modal loop to wait for ever.
+// than leaving the modal loop to wait for ever. The time allows for a sanitizer build on a busy
+// machine, where a script that needs a second here may take several.
 class Deadline {
 public:
-    static constexpr guint kSeconds = 10;
+    static constexpr guint kSeconds = 20;
     explicit Deadline(std::function<void()> onExpiry = {}, guint seconds = kSeconds);
     ~Deadline();
     Deadline(const Deadline&) = delete;
@@ -33,7 +35,9 @@ private:
 };
 
 // A dialog whose script runs from the main loop once the window is mapped, laid out and has its
-// first paint queued, as the user meets it; Run is counted. DoModal ends within the deadline.
+// first paint queued, as the user meets it; Run is counted. The dialog ends within the deadline
+// from the script's start: what comes before it, the first window's fonts and theme, is left to
+// the test's own time-out.
 class ScriptedDialog : public CDialogEx {
 public:
     using Script = std::function<void(ScriptedDialog&)>;
@@ -57,7 +61,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void RunScript();
+
     Script m_script;
+    std::unique_ptr<Deadline> m_deadline;
 };
 
 // A key pressed in `window`, as GDK delivers it from the keyboard.
