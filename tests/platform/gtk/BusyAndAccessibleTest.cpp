@@ -20,10 +20,10 @@
 
 namespace {
 
+using tallyvane::testing::BoxWatch;
 using tallyvane::testing::Deadline;
 using tallyvane::testing::Press;
 using tallyvane::testing::ScriptedDialog;
-using tallyvane::testing::WhenTheBoxIsUp;
 
 constexpr UINT kTemplate = 102;
 
@@ -118,7 +118,7 @@ TEST_F(BusyAndAccessible, TheBoxIsNamedAfterItsCaptionAndItsIconInTheUsersLangua
             EXPECT_EQ(IconNameOf(box), expected);
         };
         const Deadline deadline;
-        WhenTheBoxIsUp(&check);
+        const BoxWatch watch(check);
         EXPECT_EQ(AfxMessageBox(u"端末情報の送信に成功しました", type, 0), IDOK);
     }
 }
@@ -173,7 +173,7 @@ TEST_F(BusyAndAccessible, TheWaitPointerFollowsTheWaitCount) {
             std::function<void(GtkWidget*)> check = [&](GtkWidget*) {
                 waitWithBox = ShowsWaitPointer(window);
             };
-            WhenTheBoxIsUp(&check);
+            const BoxWatch watch(check);
             AfxMessageBox(u"端末情報の送信に成功しました", MB_OK | MB_ICONINFORMATION, 0);
             EXPECT_FALSE(waitWithBox);
             EXPECT_FALSE(ShowsWaitPointer(window));

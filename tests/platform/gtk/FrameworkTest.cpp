@@ -542,7 +542,7 @@ TEST_F(Framework, MessageBoxTypeChoosesTheIcon) {
             EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(box)), "Tallyvane");
         };
         const Deadline deadline;
-        tallyvane::testing::WhenTheBoxIsUp(&check);
+        const tallyvane::testing::BoxWatch watch(check);
         EXPECT_EQ(AfxMessageBox(u"端末情報の送信に成功しました\n終了してください", type, 0), IDOK);
         EXPECT_EQ(shown.type, expected);
         EXPECT_EQ(shown.icon, icon);

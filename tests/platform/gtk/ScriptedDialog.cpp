@@ -116,17 +116,21 @@ GtkWidget* BoxIcon(GtkWidget* box) {
     return icon;
 }
 
-void WhenTheBoxIsUp(std::function<void(GtkWidget*)>* check) {
-    g_timeout_add(
-        20,
-        +[](gpointer data) -> gboolean {
-            GtkWidget* box = MappedMessageBox();
-            if (!box) return G_SOURCE_CONTINUE;
-            (*static_cast<std::function<void(GtkWidget*)>*>(data))(box);
-            gtk_window_close(GTK_WINDOW(box));
-            return G_SOURCE_REMOVE;
-        },
-        check);
+BoxWatch::BoxWatch(std::function<void(GtkWidget*)> check)
+    : m_check(std::move(check)), m_source(g_timeout_add(20, &BoxWatch::Poll, this)) {}
+
+BoxWatch::~BoxWatch() {
+    if (m_source) g_source_remove(m_source);
+}
+
+gboolean BoxWatch::Poll(gpointer self) {
+    auto* watch = static_cast<BoxWatch*>(self);
+    GtkWidget* box = MappedMessageBox();
+    if (!box) return G_SOURCE_CONTINUE;
+    watch->m_source = 0;
+    watch->m_check(box);
+    gtk_window_close(GTK_WINDOW(box));
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace tallyvane::testing

@@ -76,7 +76,19 @@ GtkWidget* MappedMessageBox();
 // The picture shown beside a message box's text, or null.
 GtkWidget* BoxIcon(GtkWidget* box);
 
-// Calls `check` on the first message box mapped from now on, then closes the box.
-void WhenTheBoxIsUp(std::function<void(GtkWidget*)>* check);
+// While it lives, calls `check` on the first message box mapped from now on, then closes the
+// box. A box that never comes leaves nothing polling behind it, to call `check` in a later test.
+class BoxWatch {
+public:
+    explicit BoxWatch(std::function<void(GtkWidget*)> check);
+    ~BoxWatch();
+    BoxWatch(const BoxWatch&) = delete;
+    BoxWatch& operator=(const BoxWatch&) = delete;
+
+private:
+    static gboolean Poll(gpointer self);
+    std::function<void(GtkWidget*)> m_check;
+    guint m_source;
+};
 
 }  // namespace tallyvane::testing
