@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include <AfxLittleEndian.h>
+
 namespace tallyvane::afx {
 
 namespace {
@@ -12,27 +14,21 @@ constexpr int kLargestWindowIcon = 48;
 constexpr std::size_t kHeaderBytes = 6;
 constexpr std::size_t kEntryBytes = 16;
 
-std::uint16_t Read16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t Read32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) |
-           (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 // The directory's images whose data lies within the file.
 std::vector<IconImage> ReadDirectory(std::span<const unsigned char> ico) {
     std::vector<IconImage> images;
-    if (ico.size() < kHeaderBytes || Read16(&ico[0]) != 0 || Read16(&ico[2]) != 1) return images;
-    const std::size_t count = Read16(&ico[4]);
+    if (ico.size() < kHeaderBytes || ReadLittleEndian16(&ico[0]) != 0 ||
+        ReadLittleEndian16(&ico[2]) != 1)
+        return images;
+    const std::size_t count = ReadLittleEndian16(&ico[4]);
     if (ico.size() < kHeaderBytes + kEntryBytes * count) return images;
     for (std::size_t i = 0; i < count; ++i) {
         const auto entry = ico.subspan(kHeaderBytes + kEntryBytes * i, kEntryBytes);
-        const std::uint32_t size = Read32(&entry[8]);
-        const std::uint32_t offset = Read32(&entry[12]);
+        const std::uint32_t size = ReadLittleEndian32(&entry[8]);
+        const std::uint32_t offset = ReadLittleEndian32(&entry[12]);
         if (offset > ico.size() || size > ico.size() - offset) continue;
-        images.push_back({entry[0] ? entry[0] : 256, entry[1] ? entry[1] : 256, Read16(&entry[6]),
-                          ico.subspan(offset, size), entry});
+        images.push_back({entry[0] ? entry[0] : 256, entry[1] ? entry[1] : 256,
+                          ReadLittleEndian16(&entry[6]), ico.subspan(offset, size), entry});
     }
     return images;
 }

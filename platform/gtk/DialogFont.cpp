@@ -28,16 +28,54 @@ struct FcPatternDestroyer {
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
 using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDestroyer>;
+struct FcFontSetDestroyer {
+    void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+using FcFontSetPtr = std::unique_ptr<FcFontSet, FcFontSetDestroyer>;
+
+std::string StringOf(const FcPattern* font, const char* object) {
+    FcChar8* value = nullptr;
+    return FcPatternGetString(font, object, 0, &value) == FcResultMatch
+               ? reinterpret_cast<const char*>(value)
+               : std::string();
+}
+
+// Latin letters of one width: a monospaced face, or a CJK face whose Latin letters are all half
+// a square ("dual" spacing, as IPAGothic has).
+bool HasFixedWidthLatin(const FcPattern* font) {
+    int spacing = FC_PROPORTIONAL;
+    return FcPatternGetInteger(font, FC_SPACING, 0, &spacing) == FcResultMatch &&
+           spacing != FC_PROPORTIONAL;
+}
+
+bool Covers(const FcPattern* font, const char* language) {
+    FcLangSet* languages = nullptr;
+    return FcPatternGetLangSet(font, FC_LANG, 0, &languages) == FcResultMatch &&
+           FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(language)) == FcLangEqual;
+}
+
+// The proportional face for `language` that comes first in fontconfig's order, preferring one
+// from `foundry`; "" when there is none.
+std::string ProportionalFace(FcConfig* config, FcPattern* pattern, const std::string& foundry,
+                             const char* language) {
+    // Untrimmed: a face that adds no characters to the first choice is still listed.
+    FcResult result = FcResultNoMatch;
+    const FcFontSetPtr sorted(FcFontSort(config, pattern, FcFalse, nullptr, &result));
+    if (!sorted) return {};
+    std::string other;
+    for (int i = 0; i < sorted->nfont; ++i) {
+        const FcPattern* font = sorted->fonts[i];
+        if (HasFixedWidthLatin(font) || !Covers(font, language)) continue;
+        if (!foundry.empty() && StringOf(font, FC_FOUNDRY) == foundry)
+            return StringOf(font, FC_FAMILY);
+        if (other.empty()) other = StringOf(font, FC_FAMILY);
+    }
+    return other;
+}
 
 }  // namespace
 
-std::string SubstituteFamily(const std::string& typeface, const char* language) {
-    // Pango reads the font configuration on a thread of its own; asking its font map for the
-    // configuration waits for that thread rather than reading the configuration a second time.
-    PangoFontMap* fontMap = pango_cairo_font_map_get_default();
-    FcConfig* config = PANGO_IS_FC_FONT_MAP(fontMap)
-                           ? pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(fontMap))
-                           : nullptr;
+DialogFaces SubstituteFaces(FcConfig* config, const std::string& typeface, const char* language) {
     FcPatternPtr pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_FAMILY,
                        reinterpret_cast<const FcChar8*>(typeface.c_str()));
@@ -45,12 +83,15 @@ std::string SubstituteFamily(const std::string& typeface, const char* language) 
     FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    FcPatternPtr match(FcFontMatch(config, pattern.get(), &result));
-    FcChar8* family = nullptr;
-    if (match && FcPatternGetString(match.get(), FC_FAMILY, 0, &family) == FcResultMatch) {
-        return reinterpret_cast<const char*>(family);
+    const FcPatternPtr match(FcFontMatch(config, pattern.get(), &result));
+    const std::string family = match ? StringOf(match.get(), FC_FAMILY) : std::string();
+    DialogFaces faces{family.empty() ? typeface : family, family.empty() ? typeface : family};
+    if (match && HasFixedWidthLatin(match.get())) {
+        const std::string proportional =
+            ProportionalFace(config, pattern.get(), StringOf(match.get(), FC_FOUNDRY), language);
+        if (!proportional.empty()) faces.drawn = proportional;
     }
-    return typeface;
+    return faces;
 }
 
 namespace {
@@ -70,6 +111,14 @@ void ApplyCss(GtkWidget* widget, GtkStyleProvider* provider) {
 
 constexpr const char* kStyle = "tv-dialog-style";
 
+// Pango reads the font configuration on a thread of its own; asking its font map for the
+// configuration waits for that thread rather than reading the configuration a second time.
+FcConfig* PangoFontConfig() {
+    PangoFontMap* fontMap = pango_cairo_font_map_get_default();
+    return PANGO_IS_FC_FONT_MAP(fontMap) ? pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(fontMap))
+                                         : nullptr;
+}
+
 }  // namespace
 
 void ApplyDialogStyle(GtkWidget* window, GtkWidget* widget) {
@@ -81,16 +130,18 @@ void ApplyDialogStyle(GtkWidget* window, GtkWidget* widget) {
 std::optional<afx::FontMeasure> GtkPort::UseDialogFont(HWND window,
                                                        const afx::FontRequest& request) {
     // The typeface is not installed on Linux; fontconfig names the closest installed font for
-    // the dialog's language (a Japanese Gothic for "MS UI Gothic").
-    const std::string family =
-        SubstituteFamily(tallyvane::ToUtf8(request.typeface), LanguageTag(request.language));
+    // the dialog's language (a Japanese Gothic for "MS UI Gothic"). The dialog's units are
+    // measured in that choice, whose half-square Latin letters keep the template at the size it
+    // was laid out for; the text is drawn in its proportional face, as the typeface is.
+    const DialogFaces faces = SubstituteFaces(
+        PangoFontConfig(), tallyvane::ToUtf8(request.typeface), LanguageTag(request.language));
     const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
     const int pixelSize = MulDiv(request.pointSize ? request.pointSize : 9,
                                  dpi > 0 ? static_cast<int>(std::lround(dpi)) : 96, 72);
 
     GObjectPtr<PangoContext> context(gdk_pango_context_get());
     PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description, family.c_str());
+    pango_font_description_set_family(description, faces.measured.c_str());
     pango_font_description_set_absolute_size(description, pixelSize * PANGO_SCALE);
     if (request.weight)
         pango_font_description_set_weight(description, static_cast<PangoWeight>(request.weight));
@@ -113,7 +164,7 @@ std::optional<afx::FontMeasure> GtkPort::UseDialogFont(HWND window,
     // The dialog font for every widget of the dialog; buttons as tight as the template makes
     // them. Kept on the window for the controls put into it.
     auto* provider = gtk_css_provider_new();
-    const std::string css = "* { font-family: \"" + family +
+    const std::string css = "* { font-family: \"" + faces.drawn +
                             "\"; font-size: " + std::to_string(pixelSize) +
                             "px; }\n"
                             "button { min-height: 0; min-width: 0; padding: 0 4px; }\n";

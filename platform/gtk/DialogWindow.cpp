@@ -112,6 +112,20 @@ void OnRealize(GtkWidget* window, gpointer data) {
     gdk_window_set_functions(gdkWindow, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
 }
 
+// The static text of a dialog of push buttons is what the dialog says, as a message box's text
+// is: it describes the dialog, in the relation and in the description that screen readers
+// read when the dialog opens.
+void DescribeDialogBy(GtkWidget* window, GtkWidget* text) {
+    AtkObject* dialog = gtk_widget_get_accessible(window);
+    AtkObject* description = gtk_widget_get_accessible(text);
+    atk_object_add_relationship(dialog, ATK_RELATION_DESCRIBED_BY, description);
+    atk_object_add_relationship(description, ATK_RELATION_DESCRIPTION_FOR, dialog);
+    const char* before = atk_object_get_description(dialog);
+    std::string said = before && *before ? std::string(before) + "\n" : std::string();
+    said += gtk_label_get_text(GTK_LABEL(text));
+    atk_object_set_description(dialog, said.c_str());
+}
+
 }  // namespace
 
 HWND GtkPort::CreateDialogWindow(const afx::FrameSpec& frame) {
@@ -134,6 +148,9 @@ HWND GtkPort::CreateDialogWindow(const afx::FrameSpec& frame) {
     g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(OnDestroy), nullptr);
     g_signal_connect(window, "draw", G_CALLBACK(OnDraw), nullptr);
+    // A screen reader meets it as a dialog, not as an application's main window: it reads the
+    // dialog's text as the dialog opens.
+    atk_object_set_role(gtk_widget_get_accessible(window), ATK_ROLE_DIALOG);
     return HandleOf(window);
 }
 
@@ -150,6 +167,7 @@ HWND GtkPort::CreateControl(HWND window, const afx::ControlSpec& spec) {
     GtkWidget* control = nullptr;
     if (spec.kind == afx::ControlKind::StaticText) {
         control = gtk_label_new(text.c_str());
+        DescribeDialogBy(widget, control);
         // Static text wraps within its rectangle; Pango breaks lines by the Unicode
         // line-breaking rules, which keep 、 and 。 off the start of a line.
         gtk_label_set_line_wrap(GTK_LABEL(control), TRUE);
@@ -167,11 +185,8 @@ HWND GtkPort::CreateControl(HWND window, const afx::ControlSpec& spec) {
     if (!spec.enabled) gtk_widget_set_sensitive(control, FALSE);
     if (spec.visible) gtk_widget_show_all(control);
     ApplyDialogStyle(widget, control);
-    // Drawn as the default button; Enter reaches it through the dialog manager.
-    if (spec.kind == afx::ControlKind::DefaultPushButton) {
-        gtk_widget_set_can_default(control, TRUE);
-        gtk_window_set_default(GTK_WINDOW(widget), control);
-    }
+    // Drawn as the default button from the start; Enter reaches it through the dialog manager.
+    if (spec.kind == afx::ControlKind::DefaultPushButton) gtk_widget_grab_default(control);
     return HandleOf(control);
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <AfxLittleEndian.h>
+
 HICON__::~HICON__() {
     for (GdkPixbuf* pixbuf : sizes) g_object_unref(pixbuf);
     if (standard) g_object_unref(standard);
@@ -13,21 +15,18 @@ HICON__::~HICON__() {
 
 namespace {
 
-std::uint16_t Read16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t Read32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) |
-           (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using tallyvane::afx::ReadLittleEndian16;
+using tallyvane::afx::ReadLittleEndian32;
 
 // A 32-bit DIB (BGRA rows, bottom-up, straight alpha), read directly: the common case needs
 // no image loader module.
 GdkPixbuf* DecodeDib32(const unsigned char* image, std::uint32_t size) {
-    if (size < 40 || Read32(image) != 40 || Read16(image + 14) != 32 || Read32(image + 16) != 0)
+    if (size < 40 || ReadLittleEndian32(image) != 40 || ReadLittleEndian16(image + 14) != 32 ||
+        ReadLittleEndian32(image + 16) != 0)
         return nullptr;
-    const int width = static_cast<int>(Read32(image + 4));
-    const int height = static_cast<int>(Read32(image + 8)) / 2;  // colour rows, then the mask
+    const int width = static_cast<int>(ReadLittleEndian32(image + 4));
+    const int height =
+        static_cast<int>(ReadLittleEndian32(image + 8)) / 2;  // colour rows, then the mask
     if (width <= 0 || height <= 0 || width > 1024 || height > 1024 ||
         40 + 4ull * width * height > size) {
         return nullptr;
@@ -67,8 +66,7 @@ GdkPixbuf* DecodeImage(const tallyvane::afx::IconImage& entry) {
         // right after it.
         data = {0, 0, 1, 0, 1, 0};
         data.insert(data.end(), entry.directoryEntry.begin(), entry.directoryEntry.end());
-        const std::uint32_t offset = 6 + 16;
-        std::memcpy(&data[6 + 12], &offset, 4);  // the file format is little-endian, as is x86-64
+        tallyvane::afx::WriteLittleEndian32(&data[6 + 12], 6 + 16);
     }
     data.insert(data.end(), image, image + size);
     tallyvane::gtk::GObjectPtr<GdkPixbufLoader> loader(

@@ -64,12 +64,31 @@ GType PushButtonType() {
     return type;
 }
 
+// The default button's heavier frame, as Windows draws it. GTK gives the default button the
+// "default" style class, which GTK's own theme draws no differently from any button.
+GtkStyleProvider* DefaultButtonLook() {
+    static GtkCssProvider* const look = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css,
+                                        "button.default { border-color: @theme_selected_bg_color;"
+                                        " box-shadow: inset 0 0 0 1px @theme_selected_bg_color; }",
+                                        -1, nullptr);
+        return css;
+    }();
+    return GTK_STYLE_PROVIDER(look);
+}
+
 }  // namespace
 
 namespace tallyvane::gtk {
 
 GtkWidget* PushButtonNew(const char* label) {
-    return GTK_WIDGET(g_object_new(PushButtonType(), "label", label, nullptr));
+    GtkWidget* button = GTK_WIDGET(g_object_new(PushButtonType(), "label", label, nullptr));
+    gtk_widget_set_can_default(button, TRUE);
+    gtk_widget_set_receives_default(button, TRUE);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(button), DefaultButtonLook(),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    return button;
 }
 
 }  // namespace tallyvane::gtk

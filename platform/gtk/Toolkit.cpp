@@ -2,6 +2,7 @@
 #include "Backend.h"
 
 #include <memory>
+#include <string_view>
 
 #include <pango/pangocairo.h>
 
@@ -52,11 +53,42 @@ std::optional<std::string> GtkPort::TakeOptions(int& argc, char**& argv,
     return std::nullopt;
 }
 
+namespace {
+
+// A value as one line shows it: control characters as \xNN.
+std::string Shown(std::string_view value) {
+    std::string shown;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+// "NAME=value", or "NAME unset".
+std::string Variable(const char* name) {
+    const char* value = g_getenv(name);
+    return value ? std::string(name) + "=" + Shown(value) : std::string(name) + " unset";
+}
+
+}  // namespace
+
 std::optional<std::string> GtkPort::OpenDisplay() {
     if (EnsureToolkit()) return std::nullopt;
-    const char* display = gdk_get_display_arg_name();
-    if (!display) display = g_getenv("DISPLAY");
-    return std::string("cannot open display: ") + (display ? display : "");
+    // What GDK looked at: the --display option when given, else the environment, on the
+    // backends that GDK_BACKEND allows when it is set.
+    std::string tried = g_getenv("GDK_BACKEND") ? Variable("GDK_BACKEND") + ", " : std::string();
+    if (const char* option = gdk_get_display_arg_name()) {
+        tried += "--display " + Shown(option);
+    } else {
+        tried += Variable("DISPLAY") + ", " + Variable("WAYLAND_DISPLAY");
+    }
+    return "cannot open display (" + tried + "); --send and --show need no display";
 }
 
 bool GtkPort::WaitEvent() {

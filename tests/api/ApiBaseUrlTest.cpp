@@ -1,15 +1,19 @@
+// The tool's own ApiBaseUrl (api/ApiBaseUrl.cpp): this program links no test seam, so the call
+// reaches the definition that the tool has.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ApiBaseUrl.h"
-#include "ApiBaseUrlOverride.h"
 
 namespace {
 
-TEST(ApiBaseUrl, BuildConstantUnlessATestGivesAnother) {
-    tallyvane::testing::SetApiBaseUrl("https://localhost:1/api/");
-    EXPECT_EQ(tallyvane::api::ApiBaseUrl(), "https://localhost:1/api/");
-    tallyvane::testing::SetApiBaseUrl("");
-    EXPECT_EQ(tallyvane::api::ApiBaseUrl(), TV_EXPECTED_API_BASE_URL);
+TEST(ApiBaseUrl, IsTheBaseUrlTheBuildWasConfiguredWith) {
+    const std::string url = tallyvane::api::ApiBaseUrl();
+    EXPECT_EQ(url, TV_EXPECTED_API_BASE_URL);
+    // What the client appends the function's name to.
+    EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+    EXPECT_EQ(url.back(), '/') << url;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 """Uses the dialog of a running Tallyvane through the accessibility bus, as a screen reader does.
 
-Usage: accessibility-probe.py PID REQUEST_LOG GATE
+Usage: accessibility-probe.py PID REQUEST_LOG GATE BOX_ICON_NAME
 The test server logs each request to REQUEST_LOG and holds its answer back until the file GATE
-exists. This script reads the dialog's tree, presses Run through the button's action, waits for
-the request and creates GATE; it then reads the box from the tree, closes it and presses Exit,
-each through its action. The box's lookup is the point: the application must answer the bus
+exists. This script reads the dialog's tree: a dialog described by its text, as a screen reader
+reads it when it opens, with Run focused and the default button. It presses Run through the
+button's action, waits for the request and creates GATE; it then reads the box from the tree
+(its icon named BOX_ICON_NAME, in the user's language), closes it and presses Exit, each through
+its action. The box's lookup is the point: the application must answer the bus
 while its box is up. Exit status: 0 when everything held, 1 on a failure, 77 when the
 accessibility bus cannot be reached (the run is skipped).
 
@@ -31,6 +33,11 @@ SENT_TEXT = "端末情報の送信に成功しました\n終了してくださ�
 ROOT_PATH = "/org/a11y/atspi/accessible/root"
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 ACTION = "org.a11y.atspi.Action"
+# AtspiStateType and AtspiRelationType values (atspi-constants.h).
+STATE_FOCUSED = 12
+STATE_IS_DEFAULT = 39
+RELATION_DESCRIPTION_FOR = 17
+RELATION_DESCRIBED_BY = 18
 # Generous, so that a loaded machine is never mistaken for an application that does not answer.
 CALL_TIMEOUT_MS = 10000
 
@@ -81,9 +88,28 @@ class Node:
     def role(self):
         return self._call(ACCESSIBLE, "GetRoleName", reply="(s)")[0]
 
-    def label(self):
-        args = GLib.Variant("(ss)", (ACCESSIBLE, "Name"))
+    def _property(self, name):
+        args = GLib.Variant("(ss)", (ACCESSIBLE, name))
         return self._call("org.freedesktop.DBus.Properties", "Get", args, "(v)")[0]
+
+    def label(self):
+        return self._property("Name")
+
+    def description(self):
+        return self._property("Description")
+
+    def has_state(self, state):
+        (words,) = self._call(ACCESSIBLE, "GetState", reply="(au)")
+        return bool(words[state // 32] >> (state % 32) & 1)
+
+    def related(self, relation):
+        """The (bus name, path) of each object this one has the relation to."""
+        (relations,) = self._call(ACCESSIBLE, "GetRelationSet", reply="(a(ua(so)))")
+        return [tuple(target) for kind, targets in relations if kind == relation
+                for target in targets]
+
+    def key(self):
+        return (self.name, self.path)
 
     def actions(self):
         args = GLib.Variant("(ss)", (ACTION, "NActions"))
@@ -147,21 +173,35 @@ def windows(app, role):
 
 
 def main():
-    pid, request_log, gate = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+    pid, request_log, gate, box_icon = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
     bus = accessibility_bus()
 
     app = poll("the application on the accessibility bus", lambda: application(bus, pid))
-    frame = poll("the dialog's frame", lambda: windows(app, "frame"))[0]
-    if frame.label() != "端末検査":
-        fail(f"the frame is {frame}")
-    controls = list(frame.descendants())
+    dialog = poll("the dialog", lambda: windows(app, "dialog"))[0]
+    if dialog.label() != "端末検査":
+        fail(f"the dialog is {dialog}")
+    if windows(app, "frame"):
+        fail(f"a frame besides the dialog: {[str(w) for w in windows(app, 'frame')]}")
+    controls = list(dialog.descendants())
     buttons = [c for c in controls if c.role() == "push button"]
     if [b.label() for b in buttons] != ["実行", "終了"]:
         fail(f"buttons: {[str(b) for b in buttons]}")
-    labels = [c.label() for c in controls if c.role() == "label"]
-    if labels != [INSTRUCTION]:
-        fail(f"labels: {labels}")
+    labels = [c for c in controls if c.role() == "label"]
+    if [label.label() for label in labels] != [INSTRUCTION]:
+        fail(f"labels: {[str(label) for label in labels]}")
+    # What a screen reader reads as the dialog opens: its description, the text it is
+    # described by.
+    if dialog.description() != INSTRUCTION:
+        fail(f"the dialog's description: {dialog.description()!r}")
+    if dialog.related(RELATION_DESCRIBED_BY) != [labels[0].key()]:
+        fail(f"the dialog is described by {dialog.related(RELATION_DESCRIBED_BY)}")
+    if labels[0].related(RELATION_DESCRIPTION_FOR) != [dialog.key()]:
+        fail(f"the text describes {labels[0].related(RELATION_DESCRIPTION_FOR)}")
     run, exit_button = buttons
+    if not (run.has_state(STATE_FOCUSED) and run.has_state(STATE_IS_DEFAULT)):
+        fail("Run is not the focused default button")
+    if exit_button.has_state(STATE_IS_DEFAULT):
+        fail("Exit is a default button too")
     if run.actions() != ["click"]:
         fail(f"Run's actions: {run.actions()}")
 
@@ -182,6 +222,9 @@ def main():
     box_controls = list(box.descendants())
     if SENT_TEXT not in [c.label() for c in box_controls if c.role() == "label"]:
         fail(f"the box does not read {SENT_TEXT!r}")
+    icons = [c.label() for c in box_controls if c.role() == "icon"]
+    if icons != [box_icon]:
+        fail(f"the box's icon is named {icons}, not [{box_icon!r}]")
     ok = [c for c in box_controls if c.role() == "push button"]
     if len(ok) != 1 or not ok[0].press():
         fail(f"the box's button: {[str(c) for c in ok]}")

@@ -56,7 +56,7 @@ done <<CASES
 --version --help|0|help|-
 --display=:$unused --version|0|version|-
 --class Other --name other --version|0|version|-
---display :$unused|1|empty|Tallyvane: cannot open display: :$unused
+--display :$unused|1|empty|Tallyvane: cannot open display (--display :$unused); --send and --show need no display
 --display|2|empty|Tallyvane: Missing argument for --display
 --version --name|2|empty|Tallyvane: Missing argument for --name
 --frobnicate|2|empty|Tallyvane: unknown option '--frobnicate'

@@ -1,10 +1,10 @@
 #!/bin/sh
 # Drives the real executable on the private display (DISPLAY) with real X input (XTEST).
 # Usage: dialog-test.sh CASE    with TALLYVANE, RECORDING_SERVER, MAKE_PKI, X_CLOSE_REQUEST,
-# X_POINTER_CURSOR and ACCESSIBILITY_PROBE in the environment. Cases that send run a local HTTPS
-# server on 127.0.0.1:8443, the build's API address, and count the requests it receives. The wm_
-# cases add a desktop window manager (metacity) to the display, the kwin_ cases KDE's (KWin);
-# the wayland case runs the tool on weston nested in it.
+# X_POINTER_CURSOR, ACCESSIBILITY_PROBE and DEMO_USER_REG in the environment. Cases that send run
+# a local HTTPS server on 127.0.0.1:8443, the build's API address, and count the requests it
+# receives. The wm_ cases add a desktop window manager (metacity) to the display, the kwin_ cases
+# KDE's (KWin); the wayland case runs the tool on weston nested in it.
 set -eu
 case_name=${1:?usage: dialog-test.sh CASE}
 tmp=$(mktemp -d)
@@ -25,28 +25,12 @@ trap cleanup EXIT
 fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
 skip() { echo "SKIP ($case_name): $*"; exit 77; }
 
-# All seven license values present, so that a run reads them at once; with "slow", TimeStamp
-# is missing, so that a run first spends its read deadline (about 5 s) on it; "demo" is the
-# demo prefix's (DEMO_USER_REG).
-write_registry() { # [slow|demo]
+# The demo prefix's user.reg (DEMO_USER_REG): all seven license values present, so that a run
+# reads them at once; with "slow", TimeStamp is missing, so that a run first spends its read
+# deadline (about 5 s) on it.
+write_registry() { # [slow]
   mkdir -p "$tmp/prefix"
-  if [ "${1:-}" = demo ]; then cp "$DEMO_USER_REG" "$tmp/prefix/user.reg"; return 0; fi
-  cat > "$tmp/prefix/user.reg" <<'REG'
-WINE REGISTRY Version 2
-;; All keys relative to REGISTRY\\User\\S-1-5-21-0-0-0-1000
-
-#arch=win64
-
-[Software\\Morrowfen\\Quillobar\\License] 1700000000
-#time=1da0000000000000
-"Account"="A-1001"
-"AccountName"="dialog test"
-"SubscriptionType"="standard"
-"Tech"="t"
-"TechInfo"="ti"
-"Term"="2027-03-31"
-"TimeStamp"="1700000000"
-REG
+  cp "$DEMO_USER_REG" "$tmp/prefix/user.reg"
   if [ "${1:-}" = slow ]; then sed -i '/^"TimeStamp"=/d' "$tmp/prefix/user.reg"; fi
 }
 
@@ -87,7 +71,7 @@ start_session_bus() {
   skip "the session bus did not start: $(cat "$tmp/bus.log")"
 }
 
-start_app() { # EXECUTABLE [slow|demo]
+start_app() { # EXECUTABLE [slow]
   write_registry "${2:-}"
   # Straight to the local server, whatever proxy the environment names.
   # shellcheck disable=SC2086 # APP_ENV: further NAME=VALUE words for the tool's environment
@@ -327,15 +311,22 @@ case $case_name in
     [ "$("$X_POINTER_CURSOR" "$window")" = default ] || fail "busy after the runs"
     [ "$(requests)" = 2 ] || fail "expected two requests, got $(requests)"
     ;;
-  accessible)
+  accessible | accessible_ja)
     # As a screen reader meets the dialog: over the accessibility bus of a session of its own.
+    # The box's icon is named in the user's language, English or (without needing a Japanese
+    # locale on the machine) Japanese, as GTK's own translations name it.
     start_session_bus
     unset NO_AT_BRIDGE GTK_A11Y
+    if [ "$case_name" = accessible ]; then
+      APP_ENV="LC_ALL=C.UTF-8 LANGUAGE=" icon=Information
+    else
+      APP_ENV="LC_ALL=C.UTF-8 LANGUAGE=ja" icon=情報
+    fi
     start_server 200 "$tmp/gate"
     start_app "$TALLYVANE"
     # Debian's own Python, for which python3-gi is installed.
     status=0
-    /usr/bin/python3 "$ACCESSIBILITY_PROBE" "$app" "$tmp/requests" "$tmp/gate" || status=$?
+    /usr/bin/python3 "$ACCESSIBILITY_PROBE" "$app" "$tmp/requests" "$tmp/gate" "$icon" || status=$?
     [ "$status" = 77 ] && exit 77
     [ "$status" = 0 ] || fail "the accessibility probe failed"
     wait_exit
@@ -483,7 +474,7 @@ case $case_name in
   show)
     # --show prints the document that a Run sends, from the same registry, and sends nothing.
     start_server 200
-    start_app "$TALLYVANE" demo
+    start_app "$TALLYVANE"
     press "$window" Return
     close_box Tallyvane
     [ "$(requests)" = 1 ] || fail "expected one request, got $(requests)"

@@ -2,6 +2,7 @@
 // unchanged file, and every way of changing the file is seen by the next call.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include <winreg.h>
 
 #include "FileSettling.h"
+#include "UserReg.h"
 #include "UserRegCache.h"
 #include "UserRegLineByLine.h"
 #include "WinePrefix.h"
@@ -23,6 +25,7 @@ namespace {
 using tallyvane::registry::FindUserRegValueLineByLine;
 using tallyvane::registry::StoredValue;
 using tallyvane::registry::UserRegFilesRead;
+using tallyvane::registry::Utf16LeBytes;
 using tallyvane::testing::kLicenseKey;
 using tallyvane::testing::UserRegText;
 using tallyvane::testing::WaitUntilSettled;
@@ -161,11 +164,18 @@ TEST(RegGetValueFileReads, EveryChangeIsSeenByTheNextCall) {
     }
 }
 
-// Readers on several threads while the file is replaced: each gets the old value or the new.
+// Readers on several threads while the file is replaced: each gets the old value or the new,
+// whole. The two have the same size, so that only their bytes tell them apart.
 TEST(RegGetValueFileReads, ConcurrentReadersSeeOneFileOrTheOther) {
+    const auto stored = [](std::u16string text) {
+        text += u'\0';
+        return StoredValue{REG_SZ, Utf16LeBytes(text)};
+    };
+    const StoredValue oldValue = stored(u"OLD-1234");
+    const StoredValue newValue = stored(u"NEW-5678");
     WinePrefix prefix;
     prefix.WriteLicenseValues({{u"Account", u"OLD-1234"}});
-    const auto old = Get(u"Account");
+    ASSERT_EQ(Get(u"Account"), oldValue);
     std::vector<std::thread> readers;
     readers.reserve(4);
     std::atomic<int> odd{0};
@@ -173,7 +183,7 @@ TEST(RegGetValueFileReads, ConcurrentReadersSeeOneFileOrTheOther) {
         readers.emplace_back([&] {
             for (int i = 0; i < 200; ++i) {
                 const auto value = Get(u"Account");
-                if (!value || value->data.size() != old->data.size()) ++odd;
+                if (value != oldValue && value != newValue) ++odd;
             }
         });
     }
@@ -182,6 +192,7 @@ TEST(RegGetValueFileReads, ConcurrentReadersSeeOneFileOrTheOther) {
     }
     for (std::thread& reader : readers) reader.join();
     EXPECT_EQ(odd, 0);
+    EXPECT_EQ(Get(u"Account"), oldValue);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The dialog framework in process, on the application's template 102: the buttons' accessible
-// click, the message box's accessible name, and the wait pointer. The toolkit's accessible
-// objects exist without an accessibility bus; the bus itself is tested with the application.
+// click, the dialog's and the message box's accessible roles and names, and the wait pointer. The
+// toolkit's accessible objects exist without an accessibility bus; the bus itself is tested with
+// the application.
 #include <minwindef.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -13,9 +16,14 @@
 #include <afxdialogex.h>
 #include <afxwin.h>
 
-#include "CallWhenMapped.h"
+#include "ScriptedDialog.h"
 
 namespace {
+
+using tallyvane::testing::BoxWatch;
+using tallyvane::testing::Deadline;
+using tallyvane::testing::Press;
+using tallyvane::testing::ScriptedDialog;
 
 constexpr UINT kTemplate = 102;
 
@@ -24,63 +32,6 @@ public:
     TestApp() : CWinApp(u"Tallyvane") {}
 };
 TestApp theApp;
-
-// Template 102 with Run counted; the script runs from the main loop once the window is mapped.
-class ScriptedDialog : public CDialogEx {
-public:
-    using Script = std::function<void(ScriptedDialog&)>;
-    explicit ScriptedDialog(Script script) : CDialogEx(kTemplate), m_script(std::move(script)) {}
-
-    int runs = 0;
-    std::function<void()> onRun;
-    GtkWidget* Window() const { return GTK_WIDGET(m_hWnd); }
-    using CDialog::EndDialog;
-    void RunScript() { m_script(*this); }
-
-    // Run, Exit, the instruction text.
-    std::vector<GtkWidget*> Controls() const {
-        std::vector<GtkWidget*> controls;
-        GList* children =
-            gtk_container_get_children(GTK_CONTAINER(gtk_bin_get_child(GTK_BIN(Window()))));
-        for (GList* item = children; item; item = item->next)
-            controls.push_back(GTK_WIDGET(item->data));
-        g_list_free(children);
-        return controls;
-    }
-
-protected:
-    BOOL OnInitDialog() override {
-        CDialogEx::OnInitDialog();
-        tallyvane::testing::CallWhenMapped<ScriptedDialog, &ScriptedDialog::RunScript>(
-            GTK_WIDGET(m_hWnd), this);
-        return TRUE;
-    }
-    afx_msg void OnBnClickedOk() {
-        ++runs;
-        if (onRun) onRun();
-    }
-    afx_msg void OnBnClickedCancel() { CDialogEx::OnCancel(); }
-    DECLARE_MESSAGE_MAP()
-
-private:
-    Script m_script;
-};
-
-BEGIN_MESSAGE_MAP(ScriptedDialog, CDialogEx)
-    ON_BN_CLICKED(IDOK, &ScriptedDialog::OnBnClickedOk)
-    ON_BN_CLICKED(IDCANCEL, &ScriptedDialog::OnBnClickedCancel)
-END_MESSAGE_MAP()
-
-void PressReturn(GtkWidget* window) {
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
-    event->key.keyval = GDK_KEY_Return;
-    event->key.time = GDK_CURRENT_TIME;
-    GdkDisplay* display = gtk_widget_get_display(window);
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-}
 
 // Lets whatever is due in the main loop run.
 void RunPending() {
@@ -93,35 +44,13 @@ bool ShowsWaitPointer(GtkWidget* window) {
     return gdk_window_get_cursor(gtk_widget_get_window(window)) != nullptr;
 }
 
-// Calls `check` on the first mapped message box, then closes it.
-void WhenTheBoxIsUp(std::function<void(GtkWidget*)>* check) {
-    g_timeout_add(
-        20,
-        +[](gpointer data) -> gboolean {
-            GtkWidget* box = nullptr;
-            GList* windows = gtk_window_list_toplevels();
-            for (GList* item = windows; item; item = item->next) {
-                if (GTK_IS_MESSAGE_DIALOG(item->data) &&
-                    gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
-                    box = GTK_WIDGET(item->data);
-                }
-            }
-            g_list_free(windows);
-            if (!box) return G_SOURCE_CONTINUE;
-            (*static_cast<std::function<void(GtkWidget*)>*>(data))(box);
-            gtk_window_close(GTK_WINDOW(box));
-            return G_SOURCE_REMOVE;
-        },
-        check);
-}
-
 class BusyAndAccessible : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display"; }
 };
 
 TEST_F(BusyAndAccessible, TheAccessibleClickIsPostedWhilePointerAndKeysClickAtOnce) {
-    ScriptedDialog dialog([](ScriptedDialog& d) {
+    ScriptedDialog dialog(kTemplate, [](ScriptedDialog& d) {
         GtkWidget* run = d.Controls()[0];
         AtkObject* accessible = gtk_widget_get_accessible(run);
         EXPECT_EQ(atk_object_get_role(accessible), ATK_ROLE_PUSH_BUTTON);
@@ -131,7 +60,7 @@ TEST_F(BusyAndAccessible, TheAccessibleClickIsPostedWhilePointerAndKeysClickAtOn
 
         gtk_button_clicked(GTK_BUTTON(run));  // what a pointer click emits
         EXPECT_EQ(d.runs, 1);
-        PressReturn(d.Window());
+        Press(d.Window(), GDK_KEY_Return);
         EXPECT_EQ(d.runs, 2);
 
         EXPECT_TRUE(atk_action_do_action(ActionOf(run), 0));
@@ -154,7 +83,7 @@ TEST_F(BusyAndAccessible, TheAccessibleClickIsPostedWhilePointerAndKeysClickAtOn
 TEST_F(BusyAndAccessible, AnAccessibleClickStillPendingWhenTheDialogEndsDoesNothing) {
     GtkWidget* run = nullptr;
     {
-        ScriptedDialog dialog([&](ScriptedDialog& d) {
+        ScriptedDialog dialog(kTemplate, [&](ScriptedDialog& d) {
             run = d.Controls()[0];
             g_object_add_weak_pointer(G_OBJECT(run), reinterpret_cast<gpointer*>(&run));
             EXPECT_TRUE(atk_action_do_action(ActionOf(run), 0));
@@ -169,22 +98,66 @@ TEST_F(BusyAndAccessible, AnAccessibleClickStillPendingWhenTheDialogEndsDoesNoth
     RunPending();
 }
 
-TEST_F(BusyAndAccessible, TheBoxIsNamedAfterItsCaption) {
-    std::function<void(GtkWidget*)> check = [](GtkWidget* box) {
-        AtkObject* accessible = gtk_widget_get_accessible(box);
-        EXPECT_STREQ(atk_object_get_name(accessible), "Tallyvane");
-        EXPECT_EQ(atk_object_get_role(accessible), ATK_ROLE_ALERT);
-    };
-    for (UINT type : {MB_OK | MB_ICONINFORMATION, MB_OK | MB_ICONERROR}) {
-        WhenTheBoxIsUp(&check);
+// The accessible name of the picture beside a box's text, or "" when it has none.
+std::string IconNameOf(GtkWidget* box) {
+    GtkWidget* icon = tallyvane::testing::BoxIcon(box);
+    const char* name = icon ? atk_object_get_name(gtk_widget_get_accessible(icon)) : nullptr;
+    return name ? name : "";
+}
+
+// The box is named after its caption and its picture by its kind, in the user's language as
+// GTK's own translations give it: this program runs with LANGUAGE=ja.
+TEST_F(BusyAndAccessible, TheBoxIsNamedAfterItsCaptionAndItsIconInTheUsersLanguage) {
+    for (const auto& [type, icon] : {std::pair{MB_OK | MB_ICONINFORMATION, "情報"},
+                                     std::pair{MB_OK | MB_ICONERROR, "エラー"}}) {
+        SCOPED_TRACE(icon);
+        std::function<void(GtkWidget*)> check = [expected = std::string(icon)](GtkWidget* box) {
+            AtkObject* accessible = gtk_widget_get_accessible(box);
+            EXPECT_STREQ(atk_object_get_name(accessible), "Tallyvane");
+            EXPECT_EQ(atk_object_get_role(accessible), ATK_ROLE_ALERT);
+            EXPECT_EQ(IconNameOf(box), expected);
+        };
+        const Deadline deadline;
+        const BoxWatch watch(check);
         EXPECT_EQ(AfxMessageBox(u"端末情報の送信に成功しました", type, 0), IDOK);
     }
+}
+
+// The dialog as a screen reader meets it: a dialog, described by its text, which is read when
+// it opens, as a message box's is.
+TEST_F(BusyAndAccessible, TheDialogIsADialogDescribedByItsText) {
+    ScriptedDialog dialog(kTemplate, [](ScriptedDialog& d) {
+        AtkObject* window = gtk_widget_get_accessible(d.Window());
+        EXPECT_EQ(atk_object_get_role(window), ATK_ROLE_DIALOG);
+        EXPECT_STREQ(atk_object_get_name(window), "端末検査");
+        GtkWidget* text = d.Controls()[2];
+        AtkObject* said = gtk_widget_get_accessible(text);
+        EXPECT_STREQ(atk_object_get_description(window), gtk_label_get_text(GTK_LABEL(text)));
+        EXPECT_NE(std::string(atk_object_get_description(window)).find("Quillobar64"),
+                  std::string::npos);
+
+        AtkRelationSet* relations = atk_object_ref_relation_set(window);
+        AtkRelation* describedBy =
+            atk_relation_set_get_relation_by_type(relations, ATK_RELATION_DESCRIBED_BY);
+        ASSERT_NE(describedBy, nullptr);
+        GPtrArray* targets = atk_relation_get_target(describedBy);
+        ASSERT_EQ(targets->len, 1u);
+        EXPECT_EQ(g_ptr_array_index(targets, 0), said);
+        g_object_unref(relations);
+        relations = atk_object_ref_relation_set(said);
+        EXPECT_TRUE(
+            atk_relation_set_contains_target(relations, ATK_RELATION_DESCRIPTION_FOR, window));
+        g_object_unref(relations);
+        d.EndDialog(IDCANCEL);
+    });
+    theApp.m_pMainWnd = &dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
 // The wait count nests, an End too many does not go below zero, a box shows the normal
 // pointer until Restore, and the last End gives the window its own pointer back.
 TEST_F(BusyAndAccessible, TheWaitPointerFollowsTheWaitCount) {
-    ScriptedDialog dialog([](ScriptedDialog& d) {
+    ScriptedDialog dialog(kTemplate, [](ScriptedDialog& d) {
         GtkWidget* window = d.Window();
         EXPECT_FALSE(ShowsWaitPointer(window));
         {
@@ -200,7 +173,7 @@ TEST_F(BusyAndAccessible, TheWaitPointerFollowsTheWaitCount) {
             std::function<void(GtkWidget*)> check = [&](GtkWidget*) {
                 waitWithBox = ShowsWaitPointer(window);
             };
-            WhenTheBoxIsUp(&check);
+            const BoxWatch watch(check);
             AfxMessageBox(u"端末情報の送信に成功しました", MB_OK | MB_ICONINFORMATION, 0);
             EXPECT_FALSE(waitWithBox);
             EXPECT_FALSE(ShowsWaitPointer(window));

@@ -17,11 +17,14 @@
 #include <afxdialogex.h>
 #include <afxwin.h>
 
-#include "CallWhenMapped.h"
+#include "ScriptedDialog.h"
 
 namespace {
 
 using namespace tallyvane::resources;
+using tallyvane::testing::Deadline;
+using tallyvane::testing::MappedMessageBox;
+using tallyvane::testing::Press;
 
 constexpr UINT kTemplate = 301;       // 9 points
 constexpr UINT kLargeTemplate = 302;  // the same dialog at 12 points
@@ -125,44 +128,27 @@ END_MESSAGE_MAP()
 
 TestApp theApp;
 
-// A dialog with Run counted; the script runs once the window is mapped.
-class ScriptedDialog : public CDialogEx {
+// The test's dialog, with the test's icon; Run is counted, the script runs once the window is
+// mapped.
+class TestDialog : public tallyvane::testing::ScriptedDialog {
 public:
-    using Script = std::function<void(ScriptedDialog&)>;
-    explicit ScriptedDialog(Script script, UINT id = kTemplate)
-        : CDialogEx(id), m_script(std::move(script)) {}
-
-    int runs = 0;
-    GtkWidget* Window() const { return GTK_WIDGET(m_hWnd); }
-    using CDialog::EndDialog;
-    void RunScript() { m_script(*this); }
+    explicit TestDialog(Script script, UINT id = kTemplate)
+        : ScriptedDialog(id, std::move(script)) {}
 
 protected:
     BOOL OnInitDialog() override {
-        CDialogEx::OnInitDialog();
+        ScriptedDialog::OnInitDialog();
         HICON icon = AfxGetApp()->LoadIcon(kIcon);
         SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        tallyvane::testing::CallWhenMapped<ScriptedDialog, &ScriptedDialog::RunScript>(
-            GTK_WIDGET(m_hWnd), this);
         return TRUE;
     }
-    afx_msg void OnBnClickedOk() { ++runs; }
-    afx_msg void OnBnClickedCancel() { CDialogEx::OnCancel(); }
-    DECLARE_MESSAGE_MAP()
-
-private:
-    Script m_script;
 };
-
-BEGIN_MESSAGE_MAP(ScriptedDialog, CDialogEx)
-    ON_BN_CLICKED(IDOK, &ScriptedDialog::OnBnClickedOk)
-    ON_BN_CLICKED(IDCANCEL, &ScriptedDialog::OnBnClickedCancel)
-END_MESSAGE_MAP()
+using tallyvane::testing::ScriptedDialog;
 
 // Paints as the application's dialog does while minimised: background, then the icon centred.
-class IconPaintDialog : public ScriptedDialog {
+class IconPaintDialog : public TestDialog {
 public:
-    using ScriptedDialog::ScriptedDialog;
+    using TestDialog::TestDialog;
     int paints = 0;
 
 protected:
@@ -179,56 +165,18 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-BEGIN_MESSAGE_MAP(IconPaintDialog, ScriptedDialog)
+BEGIN_MESSAGE_MAP(IconPaintDialog, TestDialog)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
-
-void Press(GtkWidget* window, guint keyval, guint state = 0) {
-    GdkDisplay* display = gtk_widget_get_display(window);
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
-    event->key.keyval = keyval;
-    event->key.state = state;
-    event->key.time = GDK_CURRENT_TIME;
-    GdkKeymapKey* keys = nullptr;
-    gint count = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
-                                          &count) &&
-        count) {
-        event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-    }
-    g_free(keys);
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-}
-
-std::vector<GtkWidget*> Controls(GtkWidget* window) {
-    std::vector<GtkWidget*> controls;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_bin_get_child(GTK_BIN(window))));
-    for (GList* item = children; item; item = item->next)
-        controls.push_back(GTK_WIDGET(item->data));
-    g_list_free(children);
-    return controls;  // template order: Run, Exit, the instruction text
-}
 
 std::string ButtonText(GtkWidget* button) { return gtk_button_get_label(GTK_BUTTON(button)); }
 
 // The name of the icon shown beside the box's text, or "" when there is none.
 std::string BoxIconName(GtkWidget* box) {
-    GtkWidget* row =
-        gtk_widget_get_parent(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box)));
-    std::string name;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(row));
-    for (GList* item = children; item; item = item->next) {
-        if (GTK_IS_IMAGE(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
-            const gchar* icon = nullptr;
-            gtk_image_get_icon_name(GTK_IMAGE(item->data), &icon, nullptr);
-            if (icon) name = icon;
-        }
-    }
-    g_list_free(children);
-    return name;
+    GtkWidget* icon = tallyvane::testing::BoxIcon(box);
+    const gchar* name = nullptr;
+    if (icon) gtk_image_get_icon_name(GTK_IMAGE(icon), &name, nullptr);
+    return name ? name : "";
 }
 
 class Framework : public ::testing::Test {
@@ -239,10 +187,11 @@ protected:
     }
 };
 
-// Rectangles in pixels for IPAGothic, the Japanese Gothic that stands in for "MS UI Gothic".
-// Its Latin letters are half a square wide, so the base units are: at 12 pixels (9 points at
-// 96 dpi) 6 x 13, at 16 pixels (12 points) 8 x 17. Dialog units are a quarter of the first and
-// an eighth of the second, rounded half away from zero.
+// Rectangles in pixels for IPAGothic, the Japanese Gothic that fontconfig gives for "MS UI
+// Gothic", in which the dialog's units are measured (its text is drawn in IPAPGothic, the same
+// Gothic with proportional Latin letters). Its Latin letters are half a square wide, so the
+// base units are: at 12 pixels (9 points at 96 dpi) 6 x 13, at 16 pixels (12 points) 8 x 17. Dialog
+// units are a quarter of the first and an eighth of the second, rounded half away from zero.
 struct Layout {
     UINT id;
     int pixels;
@@ -269,7 +218,7 @@ void ExpectAt(GtkWidget* widget, const GdkRectangle& want, const char* what) {
 TEST_F(Framework, BuildsTheDialogFromItsTemplateInDialogUnitsOfAJapaneseGothic) {
     for (const Layout& layout : kLayouts) {
         SCOPED_TRACE(layout.pixels);
-        ScriptedDialog dialog(
+        TestDialog dialog(
             [&](ScriptedDialog& d) {
                 GtkWidget* window = d.Window();
                 EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(window)), "枠組み試験");
@@ -279,15 +228,23 @@ TEST_F(Framework, BuildsTheDialogFromItsTemplateInDialogUnitsOfAJapaneseGothic) 
                 EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(window)), nullptr);
 
                 // "MS UI Gothic" is not installed; fontconfig gives the Japanese Gothic in its
-                // place, at the template's size in pixels of a 96 dpi screen.
-                const auto controls = Controls(window);
+                // place, drawn in its proportional face as "MS UI Gothic" is proportional, at
+                // the template's size in pixels of a 96 dpi screen.
+                const auto controls = d.Controls();
                 ASSERT_EQ(controls.size(), 3u);
                 GtkWidget* text = controls[2];
                 PangoFontDescription* font = nullptr;
                 gtk_style_context_get(gtk_widget_get_style_context(text), GTK_STATE_FLAG_NORMAL,
                                       "font", &font, nullptr);
                 ASSERT_NE(font, nullptr);
-                EXPECT_STREQ(pango_font_description_get_family(font), "IPAGothic");
+                EXPECT_STREQ(pango_font_description_get_family(font), "IPAPGothic");
+                PangoLayout* letter = gtk_widget_create_pango_layout(text, "i");
+                int narrow = 0, wide = 0;
+                pango_layout_get_pixel_size(letter, &narrow, nullptr);
+                pango_layout_set_text(letter, "W", -1);
+                pango_layout_get_pixel_size(letter, &wide, nullptr);
+                g_object_unref(letter);
+                EXPECT_LT(narrow, wide) << "Latin letters of one width";
                 // CSS gives the size in points of the screen's resolution.
                 const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
                 const double size = pango_font_description_get_size(font) / double(PANGO_SCALE);
@@ -345,9 +302,9 @@ TEST_F(Framework, BuildsTheDialogFromItsTemplateInDialogUnitsOfAJapaneseGothic) 
 
 TEST_F(Framework, DialogKeysRunStayOpenMoveTheFocusAndReachHelp) {
     const int helpBefore = theApp.helpCommands;
-    ScriptedDialog dialog([&](ScriptedDialog& d) {
+    TestDialog dialog([&](ScriptedDialog& d) {
         GtkWindow* window = GTK_WINDOW(d.Window());
-        const auto controls = Controls(d.Window());
+        const auto controls = d.Controls();
         Press(d.Window(), GDK_KEY_Return);
         Press(d.Window(), GDK_KEY_KP_Enter);
         EXPECT_EQ(d.runs, 2);
@@ -373,13 +330,85 @@ TEST_F(Framework, DialogKeysRunStayOpenMoveTheFocusAndReachHelp) {
     EXPECT_EQ(dialog.runs, 2);
 }
 
+// Drawn as the default button: GTK's state, and the style class that the look hangs on.
+bool DrawnAsDefault(GtkWidget* button) {
+    return gtk_widget_has_default(button) &&
+           gtk_style_context_has_class(gtk_widget_get_style_context(button),
+                                       GTK_STYLE_CLASS_DEFAULT);
+}
+
+// The colour on the screen of a button's frame, halfway down its left edge, once the window has
+// drawn what changed.
+std::tuple<int, int, int> FrameColour(GtkWidget* window, GtkWidget* button) {
+    const gint64 until = g_get_monotonic_time() + 300 * G_TIME_SPAN_MILLISECOND;
+    while (g_get_monotonic_time() < until) {
+        while (gtk_events_pending()) gtk_main_iteration();
+        g_usleep(10000);
+    }
+    gdk_display_sync(gtk_widget_get_display(window));
+    GtkAllocation at;
+    gtk_widget_get_allocation(button, &at);
+    GdkPixbuf* picture =
+        gdk_pixbuf_get_from_window(gtk_widget_get_window(window), at.x, at.y + at.height / 2, 1, 1);
+    if (!picture) return {-1, -1, -1};
+    const guchar* p = gdk_pixbuf_get_pixels(picture);
+    const std::tuple<int, int, int> colour(p[0], p[1], p[2]);
+    g_object_unref(picture);
+    return colour;
+}
+
+// As Windows draws a dialog's default push button: the template's from the start, then the push
+// button that has the focus, and the template's again when no push button has it.
+TEST_F(Framework, TheDefaultButtonIsDrawnAsDefaultFromTheStartAndFollowsTheFocus) {
+    TestDialog dialog([](ScriptedDialog& d) {
+        const auto controls = d.Controls();
+        GtkWidget* run = controls[0];
+        GtkWidget* exit = controls[1];
+        EXPECT_TRUE(DrawnAsDefault(run));
+        EXPECT_FALSE(DrawnAsDefault(exit));
+        const auto defaultFrame = FrameColour(d.Window(), run);
+        const auto plainFrame = FrameColour(d.Window(), exit);
+        EXPECT_NE(defaultFrame, plainFrame) << "Run looks like Exit before any key";
+
+        struct Step {
+            const char* what;
+            guint key;
+            guint state;
+            GtkWidget* drawnAsDefault;
+            GtkWidget* plain;
+        };
+        const Step steps[] = {
+            {"Tab to Exit", GDK_KEY_Tab, 0, exit, run},
+            {"Shift+Tab back to Run", GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK, run, exit},
+            {"Right to Exit", GDK_KEY_Right, 0, exit, run},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            Press(d.Window(), step.key, step.state);
+            EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(d.Window())), step.drawnAsDefault);
+            EXPECT_TRUE(DrawnAsDefault(step.drawnAsDefault));
+            EXPECT_FALSE(DrawnAsDefault(step.plain));
+            EXPECT_EQ(FrameColour(d.Window(), step.drawnAsDefault), defaultFrame);
+            EXPECT_EQ(FrameColour(d.Window(), step.plain), plainFrame);
+        }
+
+        // The focus on no push button: the template's default again.
+        gtk_window_set_focus(GTK_WINDOW(d.Window()), nullptr);
+        EXPECT_TRUE(DrawnAsDefault(run));
+        EXPECT_FALSE(DrawnAsDefault(exit));
+        EXPECT_EQ(FrameColour(d.Window(), run), defaultFrame);
+        d.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
 TEST_F(Framework, EscapeAndACloseRequestEndTheDialogWithCancel) {
     const std::function<void(GtkWidget*)> enders[] = {
         [](GtkWidget* window) { Press(window, GDK_KEY_Escape); },
         [](GtkWidget* window) { gtk_window_close(GTK_WINDOW(window)); },  // WM_DELETE_WINDOW
     };
     for (const auto& end : enders) {
-        ScriptedDialog dialog([&](ScriptedDialog& d) { end(d.Window()); });
+        TestDialog dialog([&](ScriptedDialog& d) { end(d.Window()); });
         theApp.m_pMainWnd = &dialog;
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
         EXPECT_EQ(dialog.runs, 0);
@@ -388,7 +417,7 @@ TEST_F(Framework, EscapeAndACloseRequestEndTheDialogWithCancel) {
 }
 
 TEST_F(Framework, ADialogThatCannotBeCreatedReturnsMinusOneAndIsNoLongerTheMainWindow) {
-    ScriptedDialog dialog([](ScriptedDialog&) { ADD_FAILURE() << "ran"; }, 999);
+    TestDialog dialog([](ScriptedDialog&) { ADD_FAILURE() << "ran"; }, 999);
     theApp.m_pMainWnd = &dialog;
     EXPECT_EQ(dialog.DoModal(), -1);
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
@@ -419,7 +448,7 @@ TEST_F(Framework, APaintHandlerThatDrawsByItselfReplacesTheDefaultPaint) {
         const std::tuple<int, int, int> iconColour(kIconRed, kIconGreen, kIconBlue);
         EXPECT_EQ(pixel(width / 2, height / 2), iconColour);
         GtkAllocation run;
-        gtk_widget_get_allocation(Controls(window)[0], &run);
+        gtk_widget_get_allocation(d.Controls()[0], &run);
         const auto [br, bg, bb] = pixel(run.x, run.y + run.height / 2);  // the button's border
         const auto [er, eg, eb] = pixel(2, 2);
         EXPECT_EQ(std::tie(br, bg, bb), std::tie(er, eg, eb));
@@ -457,7 +486,7 @@ TEST_F(Framework, MessageBoxIsAModalGtkBoxOwnedByTheMainWindow) {
     };
     for (const Closer& closer : closers) {
         SCOPED_TRACE(closer.name);
-        ScriptedDialog dialog([&](ScriptedDialog& d) {
+        TestDialog dialog([&](ScriptedDialog& d) {
             struct Seen {
                 GtkWidget* owner;
                 const Closer* closer;
@@ -467,15 +496,7 @@ TEST_F(Framework, MessageBoxIsAModalGtkBoxOwnedByTheMainWindow) {
                 50,
                 +[](gpointer data) -> gboolean {
                     auto* s = static_cast<Seen*>(data);
-                    GList* windows = gtk_window_list_toplevels();
-                    GtkWidget* box = nullptr;
-                    for (GList* item = windows; item; item = item->next) {
-                        if (GTK_IS_MESSAGE_DIALOG(item->data) &&
-                            gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
-                            box = GTK_WIDGET(item->data);
-                        }
-                    }
-                    g_list_free(windows);
+                    GtkWidget* box = MappedMessageBox();
                     if (!box) return G_SOURCE_CONTINUE;
                     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(box)), "Tallyvane");
                     EXPECT_EQ(GTK_WIDGET(gtk_window_get_transient_for(GTK_WINDOW(box))), s->owner);
@@ -513,28 +534,15 @@ TEST_F(Framework, MessageBoxTypeChoosesTheIcon) {
          {std::tuple{MB_OK | MB_ICONINFORMATION, GTK_MESSAGE_INFO, "dialog-information"},
           std::tuple{MB_OK | MB_ICONERROR, GTK_MESSAGE_ERROR, "dialog-error"}}) {
         Shown shown;
-        g_timeout_add(
-            50,
-            +[](gpointer data) -> gboolean {
-                GList* windows = gtk_window_list_toplevels();
-                for (GList* item = windows; item; item = item->next) {
-                    if (GTK_IS_MESSAGE_DIALOG(item->data) &&
-                        gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
-                        auto* seen = static_cast<Shown*>(data);
-                        g_object_get(item->data, "message-type", &seen->type, nullptr);
-                        seen->icon = BoxIconName(GTK_WIDGET(item->data));
-                        // No main window: the box stands alone, still titled with the application.
-                        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(item->data)), nullptr);
-                        EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(item->data)), "Tallyvane");
-                        gtk_window_close(GTK_WINDOW(item->data));
-                        g_list_free(windows);
-                        return G_SOURCE_REMOVE;
-                    }
-                }
-                g_list_free(windows);
-                return G_SOURCE_CONTINUE;
-            },
-            &shown);
+        std::function<void(GtkWidget*)> check = [&shown](GtkWidget* box) {
+            g_object_get(box, "message-type", &shown.type, nullptr);
+            shown.icon = BoxIconName(box);
+            // No main window: the box stands alone, still titled with the application.
+            EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(box)), nullptr);
+            EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(box)), "Tallyvane");
+        };
+        const Deadline deadline;
+        const tallyvane::testing::BoxWatch watch(check);
         EXPECT_EQ(AfxMessageBox(u"端末情報の送信に成功しました\n終了してください", type, 0), IDOK);
         EXPECT_EQ(shown.type, expected);
         EXPECT_EQ(shown.icon, icon);

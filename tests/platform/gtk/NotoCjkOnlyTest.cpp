@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,9 +16,11 @@
 
 #include <afxdialogex.h>
 
-#include "CallWhenMapped.h"
+#include "ScriptedDialog.h"
 
 namespace {
+
+using tallyvane::testing::ScriptedDialog;
 
 constexpr UINT kTemplate = 102;
 constexpr const char* kNoto = "Noto Sans CJK JP";
@@ -30,39 +31,13 @@ public:
 };
 TestApp theApp;
 
-// Template 102; the check runs once the window is on the screen, then the dialog ends.
-class CheckedDialog : public CDialogEx {
-public:
-    explicit CheckedDialog(std::function<void(GtkWidget*)> check)
-        : CDialogEx(kTemplate), m_check(std::move(check)) {}
-
-    void CheckThenEnd() {
-        m_check(GTK_WIDGET(m_hWnd));
-        EndDialog(IDCANCEL);
-    }
-
-protected:
-    BOOL OnInitDialog() override {
-        CDialogEx::OnInitDialog();
-        tallyvane::testing::CallWhenMapped<CheckedDialog, &CheckedDialog::CheckThenEnd>(
-            GTK_WIDGET(m_hWnd), this);
-        return TRUE;
-    }
-
-private:
-    std::function<void(GtkWidget*)> m_check;
-};
-
 // The text layouts of the dialog's controls in template order: Run, Exit, the instruction.
-std::vector<PangoLayout*> ControlLayouts(GtkWidget* window) {
+std::vector<PangoLayout*> ControlLayouts(const ScriptedDialog& dialog) {
     std::vector<PangoLayout*> layouts;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_bin_get_child(GTK_BIN(window))));
-    for (GList* item = children; item; item = item->next) {
-        GtkWidget* control = GTK_WIDGET(item->data);
+    for (GtkWidget* control : dialog.Controls()) {
         GtkWidget* label = GTK_IS_BUTTON(control) ? gtk_bin_get_child(GTK_BIN(control)) : control;
         if (GTK_IS_LABEL(label)) layouts.push_back(gtk_label_get_layout(GTK_LABEL(label)));
     }
-    g_list_free(children);
     return layouts;
 }
 
@@ -111,9 +86,11 @@ TEST(NotoCjkOnly, TheDialogIsDrawnInNotoWithoutMissingGlyphsAtItsDialogUnits) {
     ASSERT_NE(std::getenv("FONTCONFIG_FILE"), nullptr) << "runs with its own font configuration";
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
     bool checked = false;
-    CheckedDialog dialog([&](GtkWidget* window) {
+    ScriptedDialog dialog(kTemplate, [&](ScriptedDialog& d) {
         checked = true;
-        const auto layouts = ControlLayouts(window);
+        d.EndDialog(IDCANCEL);
+        GtkWidget* window = d.Window();
+        const auto layouts = ControlLayouts(d);
         ASSERT_EQ(layouts.size(), 3u);
         for (PangoLayout* layout : layouts) {
             const char* text = pango_layout_get_text(layout);
