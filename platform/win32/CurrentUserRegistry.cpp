@@ -22,7 +22,7 @@ struct CurrentUserRegistryScope::State {
 namespace {
 
 std::atomic<CurrentUserRegistryLocator> g_locator{nullptr};
-thread_local std::shared_ptr<CurrentUserRegistryScope::State> t_scope;
+thread_local std::shared_ptr<CurrentUserRegistryScope::State> g_scope;
 
 CurrentUserRegistry InPrefix(const std::string& prefix) { return {prefix + "/user.reg", {}}; }
 
@@ -59,26 +59,26 @@ CurrentUserRegistry LocateCurrentUserRegistry() {
 }
 
 CurrentUserRegistryScope::CurrentUserRegistryScope()
-    : m_state(t_scope ? t_scope : StateFor(LocateCurrentUserRegistry())), m_outer(t_scope) {
-    t_scope = m_state;
+    : m_state(g_scope ? g_scope : StateFor(LocateCurrentUserRegistry())), m_outer(g_scope) {
+    g_scope = m_state;
 }
 
 CurrentUserRegistryScope::CurrentUserRegistryScope(CurrentUserRegistry chosen)
-    : m_state(StateFor(std::move(chosen))), m_outer(t_scope) {
-    t_scope = m_state;
+    : m_state(StateFor(std::move(chosen))), m_outer(g_scope) {
+    g_scope = m_state;
 }
 
-CurrentUserRegistryScope::~CurrentUserRegistryScope() { t_scope = std::move(m_outer); }
+CurrentUserRegistryScope::~CurrentUserRegistryScope() { g_scope = std::move(m_outer); }
 
 std::string CurrentUserRegistryScope::FileRead() const {
     return (m_state->read ? m_state->read : m_state->chosen)->file;
 }
 
 CurrentUserRegistryForCall ChooseCurrentUserRegistry(CurrentUserUse use) {
-    if (!t_scope) {
+    if (!g_scope) {
         return {std::make_shared<const CurrentUserRegistry>(LocateCurrentUserRegistry()), nullptr};
     }
-    CurrentUserRegistryScope::State& scope = *t_scope;
+    CurrentUserRegistryScope::State& scope = *g_scope;
     if (scope.waitEnded->exchange(false)) {
         scope.chosen = std::make_shared<const CurrentUserRegistry>(LocateCurrentUserRegistry());
     }
