@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,6 +23,7 @@
 namespace tallyvane::prefix {
 
 using registry::FileBytes;
+using registry::FileDescriptor;
 using registry::FileStatus;
 using registry::ReadWholeFile;
 
@@ -31,27 +33,35 @@ namespace {
 constexpr std::size_t kMaxEntriesPerPlace = 512;
 constexpr std::size_t kMaxGameFileSize = std::size_t{256} * 1024;
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
+// What one call lists of a directory; a folder of prefixes takes one call, and the next says
+// that the listing has ended.
+constexpr std::size_t kListingBytes = std::size_t{32} * 1024;
 
 // The names in a directory, sorted, at most kMaxEntriesPerPlace of them.
 std::vector<std::string> ListDirectory(PathResolver& paths, const std::string& path) {
     std::vector<std::string> names;
     const std::optional<std::string> real = paths.RealPath(path);
     if (!real) return names;
-    const int fd = open(real->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return names;
-    const std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
-    if (!dir) {
-        close(fd);
-        return names;
-    }
-    while (names.size() < kMaxEntriesPerPlace) {
-        const dirent* entry = readdir(dir.get());
-        if (!entry) break;
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
+    const FileDescriptor fd(open(real->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) return names;
+    std::vector<char> listing(kListingBytes);
+    bool more = true;
+    while (more && names.size() < kMaxEntriesPerPlace) {
+        const ssize_t got = getdents64(fd.Get(), listing.data(), listing.size());
+        more = got > 0;
+        for (std::size_t at = 0;
+             more && at < static_cast<std::size_t>(got) && names.size() < kMaxEntriesPerPlace;) {
+            // Each record: inode, offset, its length, its type, then the name ending in a zero.
+            dirent64 entry{};
+            std::memcpy(&entry, listing.data() + at, offsetof(dirent64, d_name));
+            more = entry.d_reclen > offsetof(dirent64, d_name) &&
+                   at + entry.d_reclen <= static_cast<std::size_t>(got);
+            if (!more) break;
+            const char* name = listing.data() + at + offsetof(dirent64, d_name);
+            at += entry.d_reclen;
+            const std::string_view text(name, strnlen(name, listing.data() + at - name));
+            if (text != "." && text != "..") names.emplace_back(text);
+        }
     }
     std::sort(names.begin(), names.end());
     for (std::string& name : names) name.insert(0, *real + '/');
