@@ -36,9 +36,10 @@ std::string HomeDirectory();
 // HKEY_CURRENT_USER rather than asking the locator at every call: the choice is made when the
 // scope starts, and made again only at the first call after a wait on an event that
 // RegNotifyChangeKeyValue armed in the scope has ended (by a change, or by running out, since
-// a change that nothing could watch shows only then). So a run of reads costs one choice, and
-// a reader waiting for a value one choice per wake. A scope started while another is alive on
-// the thread joins it. Neither copied nor moved: it belongs to the block that makes it.
+// a change that nothing could watch shows only then), or after RegNotifyChangeKeyValue could
+// watch nothing. So a run of reads costs one choice, and a reader waiting for a value one
+// choice per wake. A scope started while another is alive on the thread joins it. Neither
+// copied nor moved: it belongs to the block that makes it.
 class CurrentUserRegistryScope {
 public:
     // Joins this thread's scope, or starts one with the locator's answer now.
