@@ -15,11 +15,12 @@ namespace {
 constexpr std::string_view kForbiddenTrees[] = {"/proc", "/dev", "/sys"};
 constexpr int kMaxLinks = 40;  // as the kernel allows
 
-}  // namespace
-
+// Whether `path` is `tree` or lies below it.
 bool IsInside(std::string_view path, std::string_view tree) {
     return path.starts_with(tree) && (path.size() == tree.size() || path[tree.size()] == '/');
 }
+
+}  // namespace
 
 PathResolver::Entry& PathResolver::Look(const std::string& path) {
     const auto [at, added] = m_seen.try_emplace(path);

@@ -31,7 +31,4 @@ private:
     std::map<std::string, Entry> m_seen;
 };
 
-// Whether `path` is `tree` or lies below it.
-bool IsInside(std::string_view path, std::string_view tree);
-
 }  // namespace tallyvane::prefix
