@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <LicenseKey.h>
 #include <ProductRegistry.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <AfxResources.h>
+#include <CurrentUserRegistry.h>
 #include <stringapiset.h>
 
 #include "ApiHelper.h"
@@ -151,12 +153,11 @@ int PrintVersion(const std::string& program) {
     return Flushed(program);
 }
 
-// Which registry file the reads go to, named first: with values missing, they take over half
-// a minute. When no prefix holds the product's key, says so and where it looked, and which
-// candidates could not be read; when the file itself cannot be read, says why, once.
-void PrintRegistryChoice(const std::string& program) {
-    const tallyvane::prefix::ProductRegistry chosen = tallyvane::prefix::FindProductRegistry();
-    const std::string& file = chosen.registry.file;
+// The one search for the registry file, before the reads, whose choice the reads then use:
+// when no prefix holds the product's key, says so at once (the reads then take over half a
+// minute), where it looked, and which candidates could not be read.
+CurrentUserRegistry PrintRegistryChoice(const std::string& program) {
+    tallyvane::prefix::ProductRegistry chosen = tallyvane::prefix::FindProductRegistry();
     if (chosen.searched && !chosen.found) {
         std::fprintf(stderr, "%s: no Wine prefix%s holds %s; looked in:\n", program.c_str(),
                      chosen.unreadable.empty() ? "" : " that could be read",
@@ -164,12 +165,19 @@ void PrintRegistryChoice(const std::string& program) {
         for (const std::string& place : tallyvane::prefix::DescribeSearchedPlaces()) {
             std::fprintf(stderr, "  %s\n", place.c_str());
         }
-        // The file read anyway has its own line below.
+        // The file read anyway has its own line after the reads.
         for (const auto& [path, reason] : chosen.unreadable) {
-            if (path == file) continue;
+            if (path == chosen.registry.file) continue;
             std::fprintf(stderr, "  could not read %s: %s\n", path.c_str(), reason.c_str());
         }
     }
+    return std::move(chosen.registry);
+}
+
+// After the reads, the registry file they read (a prefix made while they waited is read from
+// the moment it is found), and why it cannot be read when it cannot.
+void PrintRegistryRead(const CurrentUserRegistryScope& registry) {
+    const std::string file = registry.FileRead();
     const tallyvane::prefix::UserRegCheck check = tallyvane::prefix::CheckUserReg(file);
     std::string note;
     if (check.error == ENOENT) {
@@ -181,16 +189,19 @@ void PrintRegistryChoice(const std::string& program) {
 }
 
 int PrintDocument(const std::string& program) {
-    PrintRegistryChoice(program);
+    const CurrentUserRegistryScope registry(PrintRegistryChoice(program));
     // The document and its dump as Run makes them; a failure Run would show as its error box
     // ends here with status 1.
+    std::string text;
     try {
-        const std::string text = ReadTerminalInfo().dump(2) + '\n';
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        text = ReadTerminalInfo().dump(2) + '\n';
     } catch (...) {
+        PrintRegistryRead(registry);
         std::fprintf(stderr, "%s: the values could not be read\n", program.c_str());
         return kExitFailure;
     }
+    PrintRegistryRead(registry);
+    std::fwrite(text.data(), 1, text.size(), stdout);
     return Flushed(program);
 }
 
@@ -232,7 +243,7 @@ int SendDocument(const std::string& program) {
     // A reader that has gone is a write error to tell, never the end of the process before its
     // status.
     std::signal(SIGPIPE, SIG_IGN);
-    PrintRegistryChoice(program);
+    const CurrentUserRegistryScope registry(PrintRegistryChoice(program));
     ApiAnswer answer;
     try {
         nlohmann::json document = ReadTerminalInfo();
@@ -242,6 +253,7 @@ int SendDocument(const std::string& program) {
         answer.failure = tallyvane::api::SendFailure::Local;
         answer.error = "the document could not be read";
     }
+    PrintRegistryRead(registry);
     const std::string text = ToUtf8(SendOutcomeText(answer.accepted)) + '\n';
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (!answer.accepted)

@@ -108,10 +108,13 @@ std::string ReadStoredValue(LPCWSTR name) {
     DWORD count = kFirstOfferBytes;
     ClearBytes(buffer, kFirstOfferBytes);
     std::vector<WCHAR> larger;
+    // A change is watched for only once the value is found missing: a value that is there is
+    // read without setting up a notification.
+    bool missed = false;
     for (;;) {
         // Asked before the attempt, so that a change during it ends the wait after it at once.
         const bool watching =
-            changed.Get() &&
+            missed && changed.Get() &&
             RegNotifyChangeKeyValue(HKEY_CURRENT_USER, TRUE,
                                     REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
                                     changed.Get(), TRUE) == ERROR_SUCCESS;
@@ -127,6 +130,12 @@ std::string ReadStoredValue(LPCWSTR name) {
         if (elapsed > kDeadlineMs) return "none";
         // The value is there and needs a larger buffer: read it again at once.
         if (status == ERROR_MORE_DATA) continue;
+        // The first miss: watch, and look once more before waiting, so that a change between
+        // the attempt and the notification is not slept through.
+        if (!missed) {
+            missed = true;
+            continue;
+        }
         // Reading an unchanged file again cannot succeed: wait for a change, but not past
         // the deadline.
         const auto untilDeadline = static_cast<DWORD>(kDeadlineMs - elapsed + 1);

@@ -1,5 +1,7 @@
 #include "TerminalInfoDocument.h"
 
+#include <CurrentUserRegistry.h>
+
 #include "StoredValueReader.h"
 
 namespace {
@@ -23,6 +25,9 @@ constexpr StoredValueName kReadingOrder[] = {
 }  // namespace
 
 nlohmann::json ReadTerminalInfo() {
+    // The seven reads share one choice of the registry file (the caller's, when it made one),
+    // made again only after a wait for a missing value has woken.
+    const tallyvane::CurrentUserRegistryScope registry;
     nlohmann::json document = nlohmann::json::object();
     for (const auto& value : kReadingOrder) {
         document[value.key] = ReadStoredValue(value.name);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,10 +18,12 @@
 #include <unistd.h>
 
 #include "LutrisGameFile.h"
+#include "PathResolver.h"
 
 namespace tallyvane::prefix {
 
 using registry::FileBytes;
+using registry::FileDescriptor;
 using registry::FileStatus;
 using registry::ReadWholeFile;
 
@@ -31,83 +33,35 @@ namespace {
 constexpr std::size_t kMaxEntriesPerPlace = 512;
 constexpr std::size_t kMaxGameFileSize = std::size_t{256} * 1024;
 
-constexpr std::string_view kForbiddenTrees[] = {"/proc", "/dev", "/sys"};
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
-bool IsInside(std::string_view path, std::string_view tree) {
-    return path.starts_with(tree) && (path.size() == tree.size() || path[tree.size()] == '/');
-}
-
-// The path with every link resolved, as realpath() does, but stepping into none of the trees
-// the search never enters, not even to read a link there. Nothing when it does not exist,
-// loops, or would enter such a tree.
-std::optional<std::string> RealPath(const std::string& path) {
-    constexpr int kMaxLinks = 40;  // as the kernel allows
-    if (!path.starts_with('/')) return std::nullopt;
-    std::vector<std::string> pending;  // components still to walk, the next one last
-    const auto pushComponents = [&pending](std::string_view text) {
-        std::vector<std::string> parts;
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            const std::size_t slash = std::min(text.find('/', start), text.size());
-            if (slash > start) parts.emplace_back(text.substr(start, slash - start));
-            start = slash + 1;
-        }
-        pending.insert(pending.end(), parts.rbegin(), parts.rend());
-    };
-    pushComponents(path);
-    std::string resolved;  // "" is the root
-    int links = 0;
-    while (!pending.empty()) {
-        const std::string part = std::move(pending.back());
-        pending.pop_back();
-        if (part == ".") continue;
-        if (part == "..") {
-            resolved.erase(std::min(resolved.rfind('/'), resolved.size()));
-            continue;
-        }
-        std::string next = resolved;
-        next.append(1, '/').append(part);
-        for (const std::string_view tree : kForbiddenTrees) {
-            if (IsInside(next, tree)) return std::nullopt;
-        }
-        struct stat info {};
-        if (lstat(next.c_str(), &info) != 0) return std::nullopt;
-        if (!S_ISLNK(info.st_mode)) {
-            resolved = std::move(next);
-            continue;
-        }
-        if (++links > kMaxLinks) return std::nullopt;
-        std::string target(PATH_MAX, '\0');
-        const ssize_t length = readlink(next.c_str(), target.data(), target.size());
-        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
-        target.resize(static_cast<std::size_t>(length));
-        if (target.starts_with('/')) resolved.clear();
-        pushComponents(target);
-    }
-    return resolved.empty() ? "/" : resolved;
-}
+// What one call lists of a directory; a folder of prefixes takes one call, and the next says
+// that the listing has ended.
+constexpr std::size_t kListingBytes = std::size_t{32} * 1024;
 
 // The names in a directory, sorted, at most kMaxEntriesPerPlace of them.
-std::vector<std::string> ListDirectory(const std::string& path) {
+std::vector<std::string> ListDirectory(PathResolver& paths, const std::string& path) {
     std::vector<std::string> names;
-    const std::optional<std::string> real = RealPath(path);
+    const std::optional<std::string> real = paths.RealPath(path);
     if (!real) return names;
-    const int fd = open(real->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return names;
-    const std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
-    if (!dir) {
-        close(fd);
-        return names;
-    }
-    while (names.size() < kMaxEntriesPerPlace) {
-        const dirent* entry = readdir(dir.get());
-        if (!entry) break;
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
+    const FileDescriptor fd(open(real->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) return names;
+    std::vector<char> listing(kListingBytes);
+    bool more = true;
+    while (more && names.size() < kMaxEntriesPerPlace) {
+        const ssize_t got = getdents64(fd.Get(), listing.data(), listing.size());
+        more = got > 0;
+        for (std::size_t at = 0;
+             more && at < static_cast<std::size_t>(got) && names.size() < kMaxEntriesPerPlace;) {
+            // Each record: inode, offset, its length, its type, then the name ending in a zero.
+            dirent64 entry{};
+            std::memcpy(&entry, listing.data() + at, offsetof(dirent64, d_name));
+            more = entry.d_reclen > offsetof(dirent64, d_name) &&
+                   at + entry.d_reclen <= static_cast<std::size_t>(got);
+            if (!more) break;
+            const char* name = listing.data() + at + offsetof(dirent64, d_name);
+            at += entry.d_reclen;
+            const std::string_view text(name, strnlen(name, listing.data() + at - name));
+            if (text != "." && text != "..") names.emplace_back(text);
+        }
     }
     std::sort(names.begin(), names.end());
     for (std::string& name : names) name.insert(0, *real + '/');
@@ -127,6 +81,7 @@ struct PrefixSearch::Candidates {
     std::map<std::string, GameFile> games;
     std::set<std::string> folders;
     std::vector<Unreadable> unreadable;
+    PathResolver paths;  // for this search only: what it saw may change before the next
 };
 
 PrefixSearch::PrefixSearch(std::u16string_view key) : m_key(key) {}
@@ -138,20 +93,20 @@ std::optional<std::string> PrefixSearch::Find(const std::string& home,
     for (const PrefixPlace& place : places) {
         const std::string base = home + '/' + std::string(place.underHome);
         // A place not made yet is watched for where it would appear.
-        found.folders.insert(RealPath(base).value_or(base));
+        found.folders.insert(found.paths.RealPath(base).value_or(base));
         switch (place.kind) {
             case PlaceKind::Prefix:
                 AddPrefix(base, found);
                 break;
             case PlaceKind::PrefixPerEntry:
-                for (const std::string& entry : ListDirectory(base)) {
+                for (const std::string& entry : ListDirectory(found.paths, base)) {
                     AddPrefix(
                         place.inside.empty() ? entry : entry + '/' + std::string(place.inside),
                         found);
                 }
                 break;
             case PlaceKind::LutrisGames:
-                for (const std::string& entry : ListDirectory(base)) {
+                for (const std::string& entry : ListDirectory(found.paths, base)) {
                     if (entry.ends_with(".yml")) AddLutrisGame(home, entry, found);
                 }
                 break;
@@ -171,11 +126,11 @@ std::optional<std::string> PrefixSearch::Find(const std::string& home,
 }
 
 void PrefixSearch::AddPrefix(const std::string& directory, Candidates& found) {
-    if (auto real = RealPath(directory)) found.folders.insert(*std::move(real));
-    const std::optional<std::string> path = RealPath(directory + "/user.reg");
+    if (auto real = found.paths.RealPath(directory)) found.folders.insert(*std::move(real));
+    const std::string named = directory + "/user.reg";
+    const std::optional<std::string> path = found.paths.RealPath(named);
     if (!path) {
         // Missing is no news; a folder that cannot be entered is.
-        const std::string named = directory + "/user.reg";
         struct stat info {};
         const int error = lstat(named.c_str(), &info) == 0 ? 0 : errno;
         if (error != 0 && error != ENOENT && error != ENOTDIR) {
@@ -184,19 +139,20 @@ void PrefixSearch::AddPrefix(const std::string& directory, Candidates& found) {
         return;
     }
     if (found.probed.contains(*path)) return;
-    struct stat info {};
-    if (stat(path->c_str(), &info) != 0) {
-        const int error = errno;
+    // The real path's last part is no link: its lstat is its stat.
+    int error = 0;
+    const struct stat* info = found.paths.Lstat(*path, error);
+    if (!info) {
         if (error != ENOENT) found.unreadable.push_back({*path, std::strerror(error)});
         return;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info->st_mode)) {
         found.unreadable.push_back(
-            {*path, S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file"});
+            {*path, S_ISDIR(info->st_mode) ? std::strerror(EISDIR) : "not a regular file"});
         return;
     }
-    if (!found.seen.emplace(info.st_dev, info.st_ino).second) return;
-    const FileIdentity seen = IdentityOf(info);
+    if (!found.seen.emplace(info->st_dev, info->st_ino).second) return;
+    const FileIdentity seen = IdentityOf(*info);
     ProbedFile file{seen, std::nullopt, {}};
     if (const auto known = m_probed.find(*path);
         known != m_probed.end() && known->second.stamp == seen) {
@@ -211,11 +167,13 @@ void PrefixSearch::AddPrefix(const std::string& directory, Candidates& found) {
 
 void PrefixSearch::AddLutrisGame(const std::string& home, const std::string& file,
                                  Candidates& found) {
-    const std::optional<std::string> real = RealPath(file);
+    const std::optional<std::string> real = found.paths.RealPath(file);
     if (!real) return;
     const std::string& path = *real;
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    int error = 0;
+    const struct stat* status = found.paths.Lstat(path, error);
+    if (!status || !S_ISREG(status->st_mode)) return;
+    const struct stat& info = *status;
     const std::int64_t readingBegan = FileClockNow();
     const FileIdentity seen = IdentityOf(info);
     GameFile game;
@@ -240,9 +198,16 @@ std::optional<std::uint64_t> PrefixSearch::ProbeUserReg(const std::string& path,
     const std::int64_t readingBegan = FileClockNow();
     const registry::UserRegKeyReading reading =
         registry::ReadUserRegKeyWriteTime(path, m_key, m_buffer);
-    // A file without the key may be no registry at all, or one that cannot be opened: the
-    // first line says which, for the report.
-    if (!reading.writeTime) problem = CheckUserReg(path).Reason();
+    // A file without the key may be no registry at all, or one that could not be opened or
+    // read: the reading says which, for the report, except of a file too large to be read.
+    if (!reading.writeTime) {
+        problem =
+            reading.opened && !reading.read && S_ISREG(reading.info.st_mode)
+                ? CheckUserReg(path).Reason()
+                : UserRegCheck{reading.error, reading.opened && !S_ISREG(reading.info.st_mode),
+                               reading.rejected}
+                      .Reason();
+    }
     if (!reading.opened) return std::nullopt;
     stamp = IdentityToRemember(reading.info, readingBegan);
     if (reading.read) ++m_filesRead;

@@ -11,9 +11,12 @@ DWORD EventObject::Wait(DWORD milliseconds) {
             Sleep(milliseconds);
             return WAIT_TIMEOUT;
         }
-        if (!m_watch->WaitForChange(milliseconds)) return WAIT_TIMEOUT;
+        const bool changed = m_watch->WaitForChange(milliseconds);
+        if (m_waitEnded) *m_waitEnded = true;
+        if (!changed) return WAIT_TIMEOUT;
         // Reported once, as Windows does: the next change needs a new notification.
         m_watch.reset();
+        m_waitEnded.reset();
         m_signaled = true;
     }
     if (!m_manualReset) m_signaled = false;

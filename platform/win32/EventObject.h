@@ -3,6 +3,7 @@
 
 #include <minwindef.h>
 
+#include <atomic>
 #include <memory>
 
 #include "RegistryWatch.h"
@@ -15,7 +16,12 @@ public:
         : m_manualReset(manualReset), m_signaled(signaled) {}
 
     // The watch signals the event when it reports a change, once; it replaces any before it.
-    void Attach(std::unique_ptr<registry::RegistryWatch> watch) { m_watch = std::move(watch); }
+    // `waitEnded`, when given, is set each time a wait on the watch ends, by a change or not.
+    void Attach(std::unique_ptr<registry::RegistryWatch> watch,
+                std::shared_ptr<std::atomic<bool>> waitEnded = nullptr) {
+        m_watch = std::move(watch);
+        m_waitEnded = std::move(waitEnded);
+    }
 
     // WAIT_OBJECT_0 or WAIT_TIMEOUT.
     DWORD Wait(DWORD milliseconds);
@@ -24,6 +30,7 @@ private:
     bool m_manualReset;
     bool m_signaled;
     std::unique_ptr<registry::RegistryWatch> m_watch;
+    std::shared_ptr<std::atomic<bool>> m_waitEnded;
 };
 
 }  // namespace tallyvane::kernel

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "FindLetterAnyCase.h"
 #include "UserReg.h"
 #include "UserRegText.h"
 
@@ -112,9 +113,7 @@ void UserRegKeyProbe::ScanLines(std::string_view text, bool lastLineCut) {
         ScanHeaders(text, lastLineCut);
         return;
     }
-    const char lower = m_header.Plain()[m_anchor];
-    ScanAnchors(text, lower, lastLineCut);
-    ScanAnchors(text, static_cast<char>(lower - 0x20), lastLineCut);
+    ScanAnchors(text, lastLineCut);
 }
 
 // Every '[' in the text.
@@ -130,15 +129,17 @@ void UserRegKeyProbe::ScanHeaders(std::string_view text, bool lastLineCut) {
     }
 }
 
-// Only where `anchor` stands as far after a '[' as in the key's header.
-void UserRegKeyProbe::ScanAnchors(std::string_view text, char anchor, bool lastLineCut) {
-    std::size_t from = m_anchor + 1;
-    while (from < text.size() && !m_undecided) {
-        const void* found = std::memchr(text.data() + from, anchor, text.size() - from);
+// Only where the anchor letter, in either case, stands as far after a '[' as in the key's
+// header.
+void UserRegKeyProbe::ScanAnchors(std::string_view text, bool lastLineCut) {
+    const char lower = m_header.Plain()[m_anchor];
+    const char* const end = text.data() + text.size();
+    const char* from = text.data() + m_anchor + 1;
+    while (from < end && !m_undecided) {
+        const char* found = FindLetterAnyCase(from, end, lower);
         if (!found) return;
-        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        from = at + 1;
-        const std::size_t bracket = at - m_anchor - 1;
+        from = found + 1;
+        const auto bracket = static_cast<std::size_t>(found - text.data()) - m_anchor - 1;
         if (text[bracket] == '[') CheckLine(text, bracket, lastLineCut);
     }
 }

@@ -34,11 +34,13 @@ public:
     // After the last Feed. For Present, WriteTime() is what FindUserRegKeyWriteTime gives.
     Outcome Finish();
     std::uint64_t WriteTime() const { return m_writeTime; }
+    // The first line is not the registry's signature: the file holds no key at all.
+    bool Rejected() const { return m_rejected; }
 
 private:
     void ScanLines(std::string_view text, bool lastLineCut);
     void ScanHeaders(std::string_view text, bool lastLineCut);
-    void ScanAnchors(std::string_view text, char anchor, bool lastLineCut);
+    void ScanAnchors(std::string_view text, bool lastLineCut);
     void CheckLine(std::string_view text, std::size_t bracket, bool lastLineCut);
     void CheckHeader(std::string_view text, std::size_t lineStart, std::size_t bracket,
                      bool lastLineCut);

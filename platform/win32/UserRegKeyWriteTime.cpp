@@ -25,7 +25,10 @@ UserRegKeyReading ReadUserRegKeyWriteTime(const std::string& path, std::u16strin
     // O_NONBLOCK: a FIFO swapped in after the caller's check must not block the open.
     const FileDescriptor fd(
         open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-    if (fd.Get() < 0 || fstat(fd.Get(), &reading.info) != 0) return reading;
+    if (fd.Get() < 0 || fstat(fd.Get(), &reading.info) != 0) {
+        reading.error = errno;
+        return reading;
+    }
     reading.opened = true;
     if (!S_ISREG(reading.info.st_mode)) return reading;
     if (static_cast<std::size_t>(reading.info.st_size) > kMaxUserRegSize) return reading;
@@ -37,12 +40,17 @@ UserRegKeyReading ReadUserRegKeyWriteTime(const std::string& path, std::u16strin
     while (left > 0 && !probe.Settled()) {
         const ssize_t got = read(fd.Get(), scratch.Data(), std::min(left, scratch.Size()));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return reading;
+        if (got < 0) {
+            reading.error = errno;
+            return reading;
+        }
         if (got == 0) break;
         probe.Feed({scratch.Data(), static_cast<std::size_t>(got)});
         left -= static_cast<std::size_t>(got);
     }
-    switch (probe.Finish()) {
+    const UserRegKeyProbe::Outcome outcome = probe.Finish();
+    reading.rejected = probe.Rejected();
+    switch (outcome) {
         case UserRegKeyProbe::Outcome::Present:
             reading.writeTime = probe.WriteTime();
             return reading;
@@ -58,6 +66,8 @@ UserRegKeyReading ReadUserRegKeyWriteTime(const std::string& path, std::u16strin
     if (ReadLinePieces(fd.Get(), static_cast<std::size_t>(reading.info.st_size), scratch,
                        [&scanner](std::string_view piece) { scanner.Feed(piece); })) {
         reading.writeTime = scanner.KeyWriteTime();
+    } else {
+        reading.error = errno;
     }
     return reading;
 }

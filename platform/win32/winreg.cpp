@@ -7,6 +7,7 @@
 #include <CurrentUserRegistry.h>
 #include <winreg.h>
 
+#include "CurrentUserRegistryForCall.h"
 #include "EventObject.h"
 #include "RegDelivery.h"
 #include "RegistryWatch.h"
@@ -38,8 +39,9 @@ LSTATUS RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags
     if (!subKey.empty() && subKey.front() == u'\\') return ERROR_BAD_PATHNAME;
 
     try {
-        const UserRegLookup found = LookUpUserRegValue(tallyvane::LocateCurrentUserRegistry().file,
-                                                       subKey, TextOrEmpty(lpValue));
+        const auto current = tallyvane::ChooseCurrentUserRegistry(tallyvane::CurrentUserUse::Read);
+        const UserRegLookup found =
+            LookUpUserRegValue(current.registry->file, subKey, TextOrEmpty(lpValue));
         switch (found.status) {
             case FileStatus::Read:
                 break;
@@ -71,7 +73,8 @@ LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL /*bWatchSubtree*/, DWORD dwNotif
         return ERROR_INVALID_PARAMETER;
     }
     try {
-        const tallyvane::CurrentUserRegistry registry = tallyvane::LocateCurrentUserRegistry();
+        const auto current = tallyvane::ChooseCurrentUserRegistry(tallyvane::CurrentUserUse::Watch);
+        const tallyvane::CurrentUserRegistry& registry = *current.registry;
         std::vector<std::string> folders = registry.folders;
         const std::size_t slash = registry.file.rfind('/');
         if (slash == std::string::npos) {
@@ -80,8 +83,14 @@ LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL /*bWatchSubtree*/, DWORD dwNotif
             folders.push_back(slash == 0 ? "/" : registry.file.substr(0, slash));
         }
         auto watch = RegistryWatch::Start(folders);
-        if (!watch) return ERROR_FILE_NOT_FOUND;
-        static_cast<tallyvane::kernel::EventObject*>(hEvent)->Attach(std::move(watch));
+        if (!watch) {
+            // Nothing can tell a scope's choice that it is out of date: it is made afresh at the
+            // scope's next call, as it is outside a scope.
+            if (current.waitEnded) *current.waitEnded = true;
+            return ERROR_FILE_NOT_FOUND;
+        }
+        static_cast<tallyvane::kernel::EventObject*>(hEvent)->Attach(std::move(watch),
+                                                                     current.waitEnded);
         return ERROR_SUCCESS;
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;

@@ -1,8 +1,8 @@
 #!/bin/sh
-# --show on a home where no Wine prefix holds the product's key: before the reads (which then
-# run into their deadlines) it says so on stderr and lists every place it looked, and names
-# the registry file it falls back to as missing. Usage: show-without-product-test.sh with
-# TALLYVANE in the environment.
+# --show on a home where no Wine prefix holds the product's key: before the reads it says so on
+# stderr and lists every place it looked. A front-end's prefix holding the key, made while the
+# first read waits, is found and read at once, and the "Registry:" line after the reads names
+# it. Usage: show-without-product-test.sh with TALLYVANE in the environment.
 set -eu
 tmp=$(mktemp -d)
 pid=
@@ -16,12 +16,12 @@ printf 'WINE REGISTRY Version 2\n\n[Software\\\\Wine] 1700000000\n"Version"="win
 env -u WINEPREFIX -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" \
   "$TALLYVANE" --show >"$tmp/out" 2>"$tmp/err" </dev/null &
 pid=$!
-# The whole message comes before the first read; the reads take over half a minute.
+last_place="  $home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/*/pfx"
 tries=0
-until grep -q '^Registry: ' "$tmp/err"; do
+until grep -qxF -- "$last_place" "$tmp/err"; do
   tries=$((tries + 1))
   if [ "$tries" -gt 200 ] || ! kill -0 "$pid" 2>/dev/null; then
-    echo "FAIL: no 'Registry:' line within 20 s; stderr: $(cat "$tmp/err")"
+    echo "FAIL: the places looked in were not listed within 20 s; stderr: $(cat "$tmp/err")"
     exit 1
   fi
   sleep 0.1
@@ -45,11 +45,40 @@ Tallyvane: no Wine prefix holds Software\\Morrowfen\\Quillobar\\License; looked 
   $home/.local/share/Steam/steamapps/compatdata/*/pfx
   $home/.steam/debian-installation/steamapps/compatdata/*/pfx
   $home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/*/pfx
-Registry: $home/.wine/user.reg (no such file)
 TEXT
 if ! diff -u "$tmp/expected" "$tmp/err"; then
   echo "FAIL: stderr differs from the expected message (above)"
   exit 1
 fi
 [ ! -s "$tmp/out" ] || { echo "FAIL: printed before the reads ended: $(cat "$tmp/out")"; exit 1; }
+
+# The product's prefix appears where Bottles keeps them, its user.reg renamed into place as the
+# prefix saves it. Each value is then read at once: nothing waits for a deadline.
+bottle="$home/.local/share/bottles/bottles/Quillobar"
+mkdir -p "$bottle"
+{
+  printf 'WINE REGISTRY Version 2\n\n[Software\\\\Morrowfen\\\\Quillobar\\\\License] 1797385699\n'
+  for name in Account AccountName SubscriptionType Tech TechInfo Term TimeStamp; do
+    printf '"%s"="made-%s"\n' "$name" "$name"
+  done
+} >"$bottle/user.reg.new"
+mv "$bottle/user.reg.new" "$bottle/user.reg"
+status=0
+tries=0
+while kill -0 "$pid" 2>/dev/null; do
+  tries=$((tries + 1))
+  [ "$tries" -le 200 ] || { echo "FAIL: --show still running 20 s after the prefix was made"; exit 1; }
+  sleep 0.1
+done
+wait "$pid" || status=$?
+pid=
+[ "$status" = 0 ] || { echo "FAIL: exit status $status; stderr: $(cat "$tmp/err")"; exit 1; }
+if grep -q '"none"' "$tmp/out"; then echo "FAIL: a value was not read: $(cat "$tmp/out")"; exit 1; fi
+grep -qx '  "Account": "made-Account",' "$tmp/out" || { echo "FAIL: stdout: $(cat "$tmp/out")"; exit 1; }
+expected="Registry: $bottle/user.reg"
+[ "$(tail -n 1 "$tmp/err")" = "$expected" ] || {
+  echo "FAIL: the last line on stderr is not '$expected': $(cat "$tmp/err")"
+  exit 1
+}
+[ "$(grep -c '^Registry: ' "$tmp/err")" = 1 ] || { echo "FAIL: stderr: $(cat "$tmp/err")"; exit 1; }
 echo "ok"

@@ -44,9 +44,10 @@ constexpr auto kCpuPerRead = 500ms;
 constexpr auto kCpuPerRead = 50ms;
 #endif
 // How soon after the file appears its value must be returned: well inside the 1 s bound on a
-// wait that nothing notifies, with room for two wake-ups (the folder, then the file) and a
-// search each on a loaded two-core machine.
+// wait that nothing notifies, with room for a few wake-ups (the folders on the way, then the
+// file) and a search each on a loaded two-core machine.
 constexpr auto kPickUp = 500ms;
+constexpr const char* kFrontEndPrefix = ".local/share/bottles/bottles/Quillobar";
 
 // The processor time of the calling thread: the reader's, not a helper thread's.
 std::chrono::nanoseconds ThreadCpuTime() {
@@ -118,22 +119,26 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Wine's default prefix made, folder and file, while the read sleeps: it is read at once.
+// A front-end's prefix made, folders and file, while the read sleeps within a Run's one choice
+// of registry: the wake chooses again, and the new file is read at once.
 TEST_F(ProductChoiceOverEmptyHome, APrefixMadeDuringTheWaitIsReadAtOnce) {
     UserRegText text;
     text.Section(kLicenseKey).String(u"Account", u"A-1234");
+    const std::string made = (m_home.Directory() / kFrontEndPrefix / "user.reg").string();
     Clock::time_point written;
     std::thread writer([&] {
         std::this_thread::sleep_for(2s);
-        m_home.WriteUserReg(".wine", text.Text());
+        m_home.WriteUserReg(kFrontEndPrefix, text.Text());
         written = Clock::now();
     });
+    const tallyvane::CurrentUserRegistryScope run;
     const Clock::time_point started = Clock::now();
     const std::string value = ReadStoredValue(u"Account");
     const Clock::time_point returned = Clock::now();
     writer.join();
 
     EXPECT_EQ(value, "A-1234");
+    EXPECT_EQ(run.FileRead(), made);
     EXPECT_LT(returned - started, kDeadline);
     EXPECT_LT(returned - written, kPickUp) << Ms(returned - written) << " ms after it was made";
 }

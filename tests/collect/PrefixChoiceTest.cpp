@@ -1,5 +1,6 @@
 // Which prefix a Run reads when WINEPREFIX does not name one: home directories laid out as
 // Wine and its front-ends leave them, the file chosen and the document that arrives.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -143,6 +144,30 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    ".wine/user.reg", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The product's choice, counted: what UseProductRegistry installs, plus a count of its calls.
+std::atomic<int> g_searches = 0;
+tallyvane::CurrentUserRegistry CountedProductRegistry() {
+    ++g_searches;
+    return tallyvane::prefix::FindProductRegistry().registry;
+}
+
+// Six prefixes of Wine and its front-ends, one of them holding the key: the seven reads of a
+// Run share one search.
+TEST_F(ProductPrefixTest, ARunSearchesOnce) {
+    TestHome home;
+    for (const char* other : {".wine", ".local/share/wineprefixes/office", ".cxoffice/games",
+                              ".local/share/Steam/steamapps/compatdata/4711/pfx", "Games/paint"}) {
+        home.WriteUserReg(other, WithoutLicense());
+    }
+    home.WriteFile(".config/lutris/games/paint-1.yml", "game:\n  prefix: ~/Games/paint\n");
+    home.WriteUserReg(".local/share/bottles/bottles/Quillobar", WithLicense("bottles", 1797000000));
+    tallyvane::SetCurrentUserRegistryLocator(&CountedProductRegistry);
+    g_searches = 0;
+
+    EXPECT_EQ(RunTimed().document, Document("bottles"));
+    EXPECT_EQ(g_searches, 1);
+}
 
 TEST_F(ProductPrefixTest, APrefixInstalledBetweenTwoRunsIsFound) {
     TestHome home;

@@ -2,6 +2,7 @@
 // registry functions are told which one, as Wine is told by WINEPREFIX.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ struct CurrentUserRegistry {
     std::vector<std::string> folders;
 };
 
-// Asked afresh by every registry call that reads or watches HKEY_CURRENT_USER.
+// Asked by the registry calls that read or watch HKEY_CURRENT_USER: by each call outside a
+// CurrentUserRegistryScope, and within one only when it starts and after each wake.
 using CurrentUserRegistryLocator = CurrentUserRegistry (*)();
 
 // Replaces the locator; nullptr restores Wine's own rule. Safe to call from any thread.
@@ -29,5 +31,34 @@ CurrentUserRegistry WineCurrentUserRegistry();
 
 // $HOME, or the user database's home when HOME is unset or empty; "" when neither is known.
 std::string HomeDirectory();
+
+// For as long as it lives, the registry calls of this thread read and watch one choice of
+// HKEY_CURRENT_USER rather than asking the locator at every call: the choice is made when the
+// scope starts, and made again only at the first call after a wait on an event that
+// RegNotifyChangeKeyValue armed in the scope has ended (by a change, or by running out, since
+// a change that nothing could watch shows only then), or after RegNotifyChangeKeyValue could
+// watch nothing. So a run of reads costs one choice, and a reader waiting for a value one
+// choice per wake. A scope started while another is alive on the thread joins it. Neither
+// copied nor moved: it belongs to the block that makes it.
+class CurrentUserRegistryScope {
+public:
+    // Joins this thread's scope, or starts one with the locator's answer now.
+    CurrentUserRegistryScope();
+    // Starts one with a choice already made (it is made again through the locator after a
+    // wake), within any other until this one ends.
+    explicit CurrentUserRegistryScope(CurrentUserRegistry chosen);
+    ~CurrentUserRegistryScope();
+    CurrentUserRegistryScope(const CurrentUserRegistryScope&) = delete;
+    CurrentUserRegistryScope& operator=(const CurrentUserRegistryScope&) = delete;
+
+    // The file that the scope's last RegGetValueW read (the chosen one before any read).
+    std::string FileRead() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+    std::shared_ptr<State> m_outer;  // this thread's scope before this one
+};
 
 }  // namespace tallyvane

@@ -15,8 +15,10 @@
 namespace tallyvane::registry {
 
 struct UserRegKeyReading {
-    bool opened = false;  // `info` describes the file opened
-    bool read = false;    // a regular file within the size bound, and read
+    bool opened = false;    // `info` describes the file opened
+    bool read = false;      // a regular file within the size bound, and read
+    int error = 0;          // the system's error opening or reading it
+    bool rejected = false;  // read, but its first line is not "WINE REGISTRY Version 2"
     struct stat info {};
     // The latest write time that the key's section headers carry, when the file holds it.
     std::optional<std::uint64_t> writeTime;
