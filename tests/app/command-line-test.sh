@@ -10,8 +10,7 @@ failures=0
 fail() { echo "FAIL ($1): $2"; failures=$((failures + 1)); }
 
 # A display number with no server behind it: an option that opened the display would fail.
-unused=$(awk 'BEGIN { srand(); print 500 + int(rand() * 400) }')
-while [ -e "/tmp/.X11-unix/X$unused" ]; do unused=$((unused + 1)); done
+unused=$(sh "$(dirname "$0")/../support/display/unused-display")
 mkdir -m 700 "$tmp/runtime"
 
 run() { # ARGUMENTS...: status, stdout and stderr into $tmp

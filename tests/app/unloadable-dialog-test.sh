@@ -13,8 +13,7 @@ failures=0
 fail() { echo "FAIL ($1): $2"; failures=$((failures + 1)); }
 
 # A display number with no server behind it: a port that did load would say it cannot open it.
-unused=$(awk 'BEGIN { srand(); print 500 + int(rand() * 400) }')
-while [ -e "/tmp/.X11-unix/X$unused" ]; do unused=$((unused + 1)); done
+unused=$(sh "$(dirname "$0")/../support/display/unused-display")
 
 mkdir -p "$tmp/tree/bin" "$tmp/home" "$tmp/prefix"
 cp "$TALLYVANE" "$tmp/tree/bin/Tallyvane"
