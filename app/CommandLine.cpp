@@ -1,11 +1,12 @@
 #include "CommandLine.h"
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,7 @@
 
 #include <AfxResources.h>
 #include <CurrentUserRegistry.h>
+#include <afxwin.h>
 #include <stringapiset.h>
 
 #include "ApiHelper.h"
@@ -55,7 +57,8 @@ Options:
                      Nothing is sent and no display is needed.
   -h, --help         print this help and exit
   --version          print the version and exit
-  --display DISPLAY  the X display to open (GTK's other options work too)
+  --display DISPLAY  the X display to open, for the dialog (GTK's other options
+                     work too); --send takes none of them
 
 Unattended: the package's systemd user units send once a day (at a moment of
 the first hour after midnight, fixed per machine) and, when a send ends with
@@ -79,21 +82,17 @@ Environment:
 Exit status:
   0   the dialog was closed, the option's output was printed, or --send's
       document was accepted (even when its text could not be printed)
-  1   no display, the dialog could not be created, the output failed, or
-      --send's document was refused: any status not named under 75, a
-      certificate that does not verify, a proxy that refuses the credentials,
-      or a failure on this machine; sending again will not help until
-      someone acts
-  2   an unknown option, an argument, or a GTK option without its value
+  1   no display, the dialog could not be loaded (the package tallyvane-gtk is
+      not installed) or created, the output failed, or --send's document was
+      refused: any status not named under 75, a certificate that does not
+      verify, a proxy that refuses the credentials, or a failure on this
+      machine; sending again will not help until someone acts
+  2   an unknown option, an argument, --send with another option, or a GTK
+      option without its value
   75  --send's document was not accepted for a reason that may pass: the
       name look-up, the connection (to the server or the proxy), a time-out,
       or the answer 408, 429 or 5xx; try again later
 )";
-
-std::string ProgramName(std::span<char* const> arguments) {
-    const std::string_view command = !arguments.empty() && arguments[0] ? arguments[0] : "";
-    return std::string(command.substr(command.rfind('/') + 1));
-}
 
 // Everything written to stdout arrived; a closed output, a full disk or a closed pipe is a
 // failure, said in one line, since what was to be printed did not arrive.
@@ -111,14 +110,30 @@ int Flushed(const std::string& program) {
     return kExitFailure;
 }
 
-// How many arguments the process was started with, as the kernel keeps them: GTK's own options
-// are taken out before the command line reaches this file, and --send takes none of them either.
-// Zero when that cannot be read.
-std::size_t StartedArgumentCount() {
-    std::ifstream started("/proc/self/cmdline", std::ios::binary);
-    std::size_t count = 0;
-    for (std::string argument; std::getline(started, argument, '\0');) ++count;
-    return count;
+// GTK's own options, as its option group takes them: named here without the toolkit, only so
+// that they and their values are left for it when the dialog opens.
+struct ToolkitOption {
+    std::string_view name;
+    bool takesValue;
+};
+constexpr std::array<ToolkitOption, 5> kToolkitOptions{{
+    {"--display", true},
+    {"--class", true},
+    {"--name", true},
+    {"--gtk-module", true},
+    {"--g-fatal-warnings", false},
+}};
+
+// The toolkit's option that `argument` is ("--display" or "--display=:1"), or null.
+const ToolkitOption* FindToolkitOption(std::string_view argument) {
+    for (const ToolkitOption& option : kToolkitOptions) {
+        if (argument == option.name) return &option;
+        if (option.takesValue && argument.starts_with(option.name) &&
+            argument.substr(option.name.size()).starts_with('=')) {
+            return &option;
+        }
+    }
+    return nullptr;
 }
 
 // A peer's reason phrase or an error's text, as one line of printable text.
@@ -271,13 +286,14 @@ int UsageError(const std::string& program, const std::string& what) {
 }  // namespace
 
 std::optional<int> RunCommandLine(std::span<char* const> arguments) {
-    const std::string program = ProgramName(arguments);
+    const std::string program = afx::CommandName(arguments);
     bool help = false;
     bool version = false;
     bool show = false;
     bool send = false;
-    int others = 0;       // options besides --send
-    bool options = true;  // until "--"
+    int others = 0;                  // options besides --send
+    bool toolkitOptions = false;     // GTK's, for the dialog; the printing options pass them by
+    bool options = true;             // until "--"
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string argument = arguments[i] ? arguments[i] : "";
         if (options && argument == "--") {
@@ -287,6 +303,17 @@ std::optional<int> RunCommandLine(std::span<char* const> arguments) {
         // The tool takes no operands; a lone "-" is one.
         if (!options || argument.size() < 2 || argument[0] != '-') {
             return UsageError(program, "unexpected argument '" + argument + "'");
+        }
+        if (const ToolkitOption* option = FindToolkitOption(argument)) {
+            toolkitOptions = true;
+            // Its value is the next argument, whatever it looks like, as GLib takes it.
+            if (option->takesValue && argument == option->name) {
+                if (i + 1 == arguments.size()) {
+                    return UsageError(program, "Missing argument for " + argument);
+                }
+                ++i;
+            }
+            continue;
         }
         if (argument == "--send") {
             send = true;
@@ -303,7 +330,7 @@ std::optional<int> RunCommandLine(std::span<char* const> arguments) {
             return UsageError(program, "unknown option '" + argument + "'");
         }
     }
-    if (send && (others != 0 || StartedArgumentCount() > arguments.size())) {
+    if (send && (others != 0 || toolkitOptions)) {
         return UsageError(program, "--send takes no other option");
     }
     if (send) return SendDocument(program);
