@@ -62,8 +62,10 @@ CASES
 # The same tree with the build's own module loads it: the cases above failed for their reason.
 cp "$(dirname "$TALLYVANE")/$PORT_BESIDE/$PORT_FILE" "$folder/$PORT_FILE"
 run
-[ "$status" = 1 ] && [ "$(cat "$tmp/err")" = "Tallyvane: cannot open display: :$unused" ] ||
-  fail "the build's module" "status $status, stderr '$(cat "$tmp/err")'"
+case "$status:$(cat "$tmp/err")" in
+  "1:Tallyvane: cannot open display (DISPLAY=:$unused, "*) ;;
+  *) fail "the build's module" "status $status, stderr '$(cat "$tmp/err")'" ;;
+esac
 
 [ "$failures" -eq 0 ] || exit 1
 echo "ok: a dialog that cannot be loaded"
