@@ -1,16 +1,13 @@
 // The search for the product's prefix in a home directory holding 50 prefixes of 5 MB each,
-// one of them the product's, against reading those 50 files once and against one `cat` of them.
-// A fresh search reads every file; a repeated one (each value of a Run searches again) finds
-// them unchanged. All run in the same process; the closing lines give the ratios (target: at
-// most 1.3 times cat).
+// one of them the product's, against reading those 50 files once, all in this process: a fresh
+// search reads every file; a repeated one (each value of a Run searches again) finds them
+// unchanged. The closing lines give the ratios (target: at most 1.3 times reading). The whole
+// process against a whole `cat` is bench/registry/search-vs-cat's.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "PrefixSearch.h"
 #include "RatioReporter.h"
@@ -43,27 +40,6 @@ void BM_ReadFilesOnce(benchmark::State& state) {
     }
 }
 
-// One cat process reading the 50 files, its output thrown away.
-void BM_CatFiles(benchmark::State& state) {
-    std::vector<char*> argv{const_cast<char*>("cat")};
-    for (std::string& path : g_files) argv.push_back(path.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    for (auto _ : state) {
-        pid_t child = 0;
-        if (posix_spawnp(&child, "cat", &actions, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("cannot start cat");
-            break;
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("cat failed");
-    }
-    posix_spawn_file_actions_destroy(&actions);
-}
-
 void BM_FreshSearch(benchmark::State& state) {
     const std::string home = g_home->Directory().string();
     for (auto _ : state) {
@@ -84,7 +60,6 @@ void BM_RepeatedSearch(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadFilesOnce)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(BM_CatFiles)->Unit(benchmark::kMillisecond)->Repetitions(7)->UseRealTime();
 BENCHMARK(BM_FreshSearch)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_RepeatedSearch)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
@@ -110,8 +85,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_FreshSearch", "BM_ReadFilesOnce", "fresh search / reading the files",
                         1.3);
-    reporter.PrintRatio("BM_FreshSearch", "BM_CatFiles", "fresh search / cat of the files", 1.3,
-                        true);
     reporter.PrintRatio("BM_RepeatedSearch", "BM_ReadFilesOnce",
                         "repeated search / reading the files", 1.3);
     benchmark::Shutdown();
