@@ -157,6 +157,10 @@ public:
     virtual std::optional<std::string> OpenDisplay() = 0;
     // Waits for the next event and dispatches it; false when there are no events to wait for.
     virtual bool WaitEvent() = 0;
+    // Whether an event waits to be dispatched, or is due at once (the first paint of a window
+    // just shown), without dispatching it: PeekMessage's answer. The modal loop is idle when
+    // none is.
+    virtual bool EventWaiting() = 0;
 
     // ---- Figures --------------------------------------------------------------------------
     virtual SystemMetrics Metrics() = 0;
