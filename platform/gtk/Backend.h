@@ -48,6 +48,11 @@ bool EnsureToolkit();
 // so that the first box opens without that wait. MessageBox.cpp.
 void PrepareMessageBox();
 
+// Once per process, when the loop is next idle: loads the wait pointer (its theme's file, an
+// animation of some megabytes) so that the first Run shows it without that wait.
+// WaitCursor.cpp.
+void PrepareWaitPointer();
+
 // The framework's port on GTK 3: mechanism only. Each group of its calls is defined in the
 // file named after it.
 class GtkPort final : public afx::Port {
@@ -60,6 +65,7 @@ public:
                                            const std::string& applicationName) override;
     std::optional<std::string> OpenDisplay() override;
     bool WaitEvent() override;
+    bool EventWaiting() override;
     afx::SystemMetrics Metrics() override;
 
     // DialogFont.cpp
@@ -100,7 +106,14 @@ public:
     void ShowWaitPointer(bool wait) override;
 
 private:
+    // Placement.cpp: the window shown last until its first paint, or its time-out, has passed.
+    static gboolean OnFirstPaint(GtkWidget* window, cairo_t*, gpointer port);
+    static gboolean FirstPaintOverdue(gpointer port);
+    void FirstPaintDone();
+
     afx::PortEvents* m_events = nullptr;
+    GtkWidget* m_awaitingFirstPaint = nullptr;  // a weak reference
+    guint m_firstPaintTimeout = 0;
 };
 
 // The one port of the process.
