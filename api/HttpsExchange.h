@@ -39,4 +39,9 @@ struct AnswerHead {
 // an answer that is not HTTP, 101, a time-out.
 AnswerHead ExchangeOverHttps(const ExchangePlan& plan);
 
+// Makes the process's TLS context now (the trust store read), which the first exchange would
+// otherwise make. Any thread may call it, also while an exchange runs: the context is made once,
+// and an exchange that needs it meanwhile waits for it to be made.
+void PrepareTlsContext();
+
 }  // namespace tallyvane::api
