@@ -1,10 +1,10 @@
 #include "CommandLine.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -13,6 +13,7 @@
 #include <UserRegCheck.h>
 
 #include <AfxResources.h>
+#include <afxwin.h>
 #include <stringapiset.h>
 
 #include "ApiHelper.h"
@@ -82,11 +83,6 @@ Exit status:
   2  an unknown option, an argument, or a GTK option without its value
 )";
 
-std::string ProgramName(std::span<char* const> arguments) {
-    const std::string_view command = !arguments.empty() && arguments[0] ? arguments[0] : "";
-    return std::string(command.substr(command.rfind('/') + 1));
-}
-
 // Everything written to stdout arrived; a full disk or a closed pipe is a failure, said in one
 // line, since what was to be printed did not arrive.
 int Flushed(const std::string& program) {
@@ -98,14 +94,30 @@ int Flushed(const std::string& program) {
     return kExitFailure;
 }
 
-// How many arguments the process was started with, as the kernel keeps them: GTK's own options
-// are taken out before the command line reaches this file, and --send takes none of them either.
-// Zero when that cannot be read.
-std::size_t StartedArgumentCount() {
-    std::ifstream started("/proc/self/cmdline", std::ios::binary);
-    std::size_t count = 0;
-    for (std::string argument; std::getline(started, argument, '\0');) ++count;
-    return count;
+// GTK's own options, as its option group takes them: named here without the toolkit, only so
+// that they and their values are left for it when the dialog opens.
+struct ToolkitOption {
+    std::string_view name;
+    bool takesValue;
+};
+constexpr std::array<ToolkitOption, 5> kToolkitOptions{{
+    {"--display", true},
+    {"--class", true},
+    {"--name", true},
+    {"--gtk-module", true},
+    {"--g-fatal-warnings", false},
+}};
+
+// The toolkit's option that `argument` is ("--display" or "--display=:1"), or null.
+const ToolkitOption* FindToolkitOption(std::string_view argument) {
+    for (const ToolkitOption& option : kToolkitOptions) {
+        if (argument == option.name) return &option;
+        if (option.takesValue && argument.starts_with(option.name) &&
+            argument.substr(option.name.size()).starts_with('=')) {
+            return &option;
+        }
+    }
+    return nullptr;
 }
 
 // A peer's reason phrase or an error's text, as one line of printable text.
@@ -217,13 +229,14 @@ int UsageError(const std::string& program, const std::string& what) {
 }  // namespace
 
 std::optional<int> RunCommandLine(std::span<char* const> arguments) {
-    const std::string program = ProgramName(arguments);
+    const std::string program = afx::CommandName(arguments);
     bool help = false;
     bool version = false;
     bool show = false;
     bool send = false;
-    int others = 0;       // options besides --send
-    bool options = true;  // until "--"
+    int others = 0;                  // options besides --send
+    std::string_view toolkitOption;  // the first of GTK's, for the dialog
+    bool options = true;             // until "--"
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string argument = arguments[i] ? arguments[i] : "";
         if (options && argument == "--") {
@@ -233,6 +246,17 @@ std::optional<int> RunCommandLine(std::span<char* const> arguments) {
         // The tool takes no operands; a lone "-" is one.
         if (!options || argument.size() < 2 || argument[0] != '-') {
             return UsageError(program, "unexpected argument '" + argument + "'");
+        }
+        if (const ToolkitOption* option = FindToolkitOption(argument)) {
+            if (toolkitOption.empty()) toolkitOption = option->name;
+            // Its value is the next argument, whatever it looks like, as GLib takes it.
+            if (option->takesValue && argument == option->name) {
+                if (i + 1 == arguments.size()) {
+                    return UsageError(program, "Missing argument for " + argument);
+                }
+                ++i;
+            }
+            continue;
         }
         if (argument == "--send") {
             send = true;
@@ -249,8 +273,12 @@ std::optional<int> RunCommandLine(std::span<char* const> arguments) {
             return UsageError(program, "unknown option '" + argument + "'");
         }
     }
-    if (send && (others != 0 || StartedArgumentCount() > arguments.size())) {
+    if (send && (others != 0 || !toolkitOption.empty())) {
         return UsageError(program, "--send takes no other option");
+    }
+    // GTK's options are for the dialog, which these options do not open.
+    if (others != 0 && !toolkitOption.empty()) {
+        return UsageError(program, std::string(toolkitOption) + " is an option of the dialog only");
     }
     if (send) return SendDocument(program);
     if (help) return PrintHelp(program);

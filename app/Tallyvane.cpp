@@ -23,7 +23,8 @@ BOOL CTallyvaneApp::InitApplication() {
     // HKEY_CURRENT_USER is the product's prefix, for the dialog's Runs and for every option
     // that reads the values.
     tallyvane::prefix::UseProductRegistry();
-    // Options are handled before any display is opened, so that they work without one.
+    // Options are handled before the toolkit is loaded, so that they work without it and
+    // without a display.
     const auto status = tallyvane::app::RunCommandLine(tallyvane::afx::CommandArguments());
     if (!status) return CWinApp::InitApplication();
     m_commandLineStatus = *status;

@@ -35,6 +35,8 @@ list(JOIN ldflags " " ldflags)
 string(APPEND CMAKE_CXX_FLAGS_RELEASE " ${cppflags} ${cxxflags}")
 string(APPEND CMAKE_EXE_LINKER_FLAGS_RELEASE " ${ldflags}")
 string(APPEND CMAKE_SHARED_LINKER_FLAGS_RELEASE " ${ldflags}")
+# A MODULE library (the GTK port) links with its own flags, which the others do not reach.
+string(APPEND CMAKE_MODULE_LINKER_FLAGS_RELEASE " ${ldflags}")
 
 # PIE explicitly, whatever the compiler's default.
 include(CheckPIESupported)

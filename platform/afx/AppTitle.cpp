@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <string_view>
 
-#include <unistd.h>
-
 #include <stringapiset.h>
+
+#include "ExecutablePath.h"
 
 namespace tallyvane::afx {
 
@@ -22,18 +22,6 @@ std::string ApplicationTitleFromPath(std::string_view path) {
 }
 
 namespace {
-
-// The executable's path as the kernel names it; empty when it cannot be read.
-std::string ExecutablePath() {
-    std::string path(4096, '\0');
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
-    path.resize(static_cast<std::size_t>(length));
-    // A file replaced or removed since the start keeps its name, with this mark after it.
-    constexpr std::string_view kDeleted = " (deleted)";
-    if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
-    return path;
-}
 
 // The title's bytes, from the executable's file name.
 const std::string& ModuleTitleBytes() {

@@ -1,7 +1,8 @@
 // The process entry routine's run sequence, the same on every backend: the application named
-// after its executable, the toolkit's options taken out, InitApplication, the display opened,
-// InitInstance, the message loop while the main window lives, ExitInstance, the exit status.
-// The port only starts its toolkit (AfxPort.h).
+// after its executable, InitApplication over the whole command line, and only when a window is
+// to open the port obtained, the toolkit's options taken out, the display opened, InitInstance,
+// the message loop while the main window lives, ExitInstance, the exit status. The port only
+// starts its toolkit (AfxPort.h).
 #include <cstdio>
 #include <string>
 
@@ -19,17 +20,21 @@ constexpr int kExitUsage = 2;
 
 std::span<char* const> g_arguments;
 
-// Messages on stderr name the program as it was started, as command-line programs' do; the
-// title, for windows and boxes, is the executable's file name (AppTitle.h).
-std::string CommandName(int argc, char** argv) {
-    const std::string command = argc > 0 && argv[0] ? argv[0] : "";
-    return command.substr(command.rfind('/') + 1);
+std::span<char* const> ArgumentsOf(int argc, char** argv) {
+    return {argv, static_cast<std::size_t>(argc > 0 ? argc : 0)};
 }
 
 }  // namespace
 
 namespace tallyvane::afx {
+
 std::span<char* const> CommandArguments() { return g_arguments; }
+
+std::string CommandName(std::span<char* const> arguments) {
+    const std::string_view command = !arguments.empty() && arguments[0] ? arguments[0] : "";
+    return std::string(command.substr(command.rfind('/') + 1));
+}
+
 }  // namespace tallyvane::afx
 
 LPCTSTR AfxGetAppName() {
@@ -38,12 +43,26 @@ LPCTSTR AfxGetAppName() {
     return tallyvane::afx::ModuleTitle().c_str();
 }
 
-int AfxWinMain(int argc, char** argv, tallyvane::afx::Port& port) {
-    tallyvane::afx::UsePort(port);
+int AfxWinMain(int argc, char** argv, tallyvane::afx::PortSource obtainPort) {
     CWinApp* app = AfxGetApp();
     if (!app) return kExitFailure;
     if (!app->m_pszAppName) app->m_pszAppName = tallyvane::afx::ModuleTitle().c_str();
-    const std::string command = CommandName(argc, argv);
+    // The title is the executable's file name (AppTitle.h); messages on stderr name the program
+    // as it was started.
+    g_arguments = ArgumentsOf(argc, argv);
+    const std::string command = tallyvane::afx::CommandName(g_arguments);
+
+    // The application's own options come first: what needs no window ends here, before any
+    // toolkit is loaded.
+    if (!app->InitApplication()) return app->ExitInstance();
+
+    const tallyvane::afx::ObtainedPort obtained = obtainPort();
+    if (!obtained.port) {
+        std::fprintf(stderr, "%s: %s\n", command.c_str(), obtained.reason.c_str());
+        return kExitFailure;
+    }
+    tallyvane::afx::Port& port = *obtained.port;
+    tallyvane::afx::UsePort(port);
 
     // The title reaches the toolkit as the UTF-8 it was made once; a name of the application's
     // own is converted.
@@ -56,8 +75,7 @@ int AfxWinMain(int argc, char** argv, tallyvane::afx::Port& port) {
                      malformed->c_str(), command.c_str());
         return kExitUsage;
     }
-    g_arguments = {argv, static_cast<std::size_t>(argc > 0 ? argc : 0)};
-    if (!app->InitApplication()) return app->ExitInstance();
+    g_arguments = ArgumentsOf(argc, argv);
 
     if (const auto noDisplay = port.OpenDisplay()) {
         std::fprintf(stderr, "%s: %s\n", command.c_str(), noDisplay->c_str());

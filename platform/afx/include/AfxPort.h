@@ -209,9 +209,30 @@ public:
 // entry routine does this; a program that runs no entry routine (a test) does it itself.
 void UsePort(Port& port);
 
+// A port built as a module (gtk/ for the tool) exports one function with C linkage, named
+// kPortFactoryName: given the interface version the framework was built with, it answers its
+// port, or null when it was built against another. Raise the version with every change of this
+// header's declarations, which the framework and a module share only through their builds.
+inline constexpr unsigned kPortInterfaceVersion = 1;
+inline constexpr const char* kPortFactoryName = "TallyvaneGetPort";
+using PortFactory = Port* (*)(unsigned interfaceVersion);
+
+// What the entry routine is given to obtain its port, once a window is to open: the port, or
+// why there is none, in one line.
+struct ObtainedPort {
+    Port* port = nullptr;
+    std::string reason;
+};
+using PortSource = ObtainedPort (*)();
+
 }  // namespace tallyvane::afx
 
-// Runs the application on `port`: titles it after its executable's file when it has no name,
-// takes the toolkit's options out, runs InitApplication, opens the display, runs InitInstance
-// and the message loop, then ExitInstance, whose status it returns.
-int AfxWinMain(int argc, char** argv, tallyvane::afx::Port& port);
+// The factory a port module defines (see kPortFactoryName).
+extern "C" tallyvane::afx::Port* TallyvaneGetPort(unsigned interfaceVersion);
+
+// Runs the application: titles it after its executable's file when it has no name, runs
+// InitApplication (where the application reads its own options), and only when that leaves a
+// window to open obtains the port from `obtainPort`, lets the toolkit take its options out,
+// opens the display, runs InitInstance and the message loop, then ExitInstance, whose status it
+// returns.
+int AfxWinMain(int argc, char** argv, tallyvane::afx::PortSource obtainPort);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include <afxres.h>
 #include <tchar.h>
@@ -198,10 +199,15 @@ CWnd* AfxGetMainWnd();
 int AfxMessageBox(LPCWSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 
 namespace tallyvane::afx {
-// The process's arguments as the entry routine leaves them (the C runtime's __argc and __argv
-// on Windows): the program name, then the application's own, the toolkit's options taken out.
-// Empty before AfxWinMain has run.
+// The process's arguments as the entry routine has them (the C runtime's __argc and __argv on
+// Windows): the program name, then the options. In InitApplication they are all there, the
+// toolkit's too, which are taken out only when a window is to open. Empty before AfxWinMain
+// has run.
 std::span<char* const> CommandArguments();
+
+// The name that `arguments` (a process's, program name first) started the program under,
+// without its folder: what messages on standard error name, as command-line programs' do.
+std::string CommandName(std::span<char* const> arguments);
 }  // namespace tallyvane::afx
 
 // ---- Windows -------------------------------------------------------------------------------
