@@ -213,7 +213,7 @@ void UsePort(Port& port);
 // kPortFactoryName: given the interface version the framework was built with, it answers its
 // port, or null when it was built against another. Raise the version with every change of this
 // header's declarations, which the framework and a module share only through their builds.
-inline constexpr unsigned kPortInterfaceVersion = 1;
+inline constexpr unsigned kPortInterfaceVersion = 2;
 inline constexpr const char* kPortFactoryName = "TallyvaneGetPort";
 using PortFactory = Port* (*)(unsigned interfaceVersion);
 
