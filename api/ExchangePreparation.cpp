@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <utility>  // before Boost.Asio's awaitable, which uses std::exchange
 
 #include <pplx/threadpool.h>
 
