@@ -108,10 +108,14 @@ std::string ReadStoredValue(LPCWSTR name) {
     DWORD count = kFirstOfferBytes;
     ClearBytes(buffer, kFirstOfferBytes);
     std::vector<WCHAR> larger;
+    // A value that is there is read without a notification: ending one costs the kernel
+    // milliseconds (the watch's grace period), which a Run would pay for each of its values.
+    bool missed = false;
     for (;;) {
-        // Asked before the attempt, so that a change during it ends the wait after it at once.
+        // Once a value was missing, asked before each attempt, so that a change during it ends
+        // the wait after it at once.
         const bool watching =
-            changed.Get() &&
+            missed && changed.Get() &&
             RegNotifyChangeKeyValue(HKEY_CURRENT_USER, TRUE,
                                     REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
                                     changed.Get(), TRUE) == ERROR_SUCCESS;
@@ -127,6 +131,12 @@ std::string ReadStoredValue(LPCWSTR name) {
         if (elapsed > kDeadlineMs) return "none";
         // The value is there and needs a larger buffer: read it again at once.
         if (status == ERROR_MORE_DATA) continue;
+        // The first miss: try again at once with the notification asked, so that a change
+        // between the two is not missed.
+        if (!missed) {
+            missed = true;
+            continue;
+        }
         // Reading an unchanged file again cannot succeed: wait for a change, but not past
         // the deadline.
         const auto untilDeadline = static_cast<DWORD>(kDeadlineMs - elapsed + 1);
