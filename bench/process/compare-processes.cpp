@@ -8,8 +8,9 @@
 // each measure's median with its lowest and highest value over the rounds, then each figure
 // asked for, taken per round (median, lowest, highest) with the round count. A figure whose
 // terms vary from round to round by more than their own median (interquartile range) is
-// flagged as below what the machine resolves, and its target is not judged. With --instructions each side runs once more
-// under callgrind for its instruction count, which the machine's load does not change.
+// flagged as below what the machine resolves, and its target is not judged. With --instructions
+// each side runs once more under callgrind for its instruction count, which the machine's load does
+// not change.
 //
 // Usage: compare-processes [--rounds N] [--print-rounds] [--instructions]
 //            [--figure EXPR[<=TARGET]]... --side|--reporting NAME [VAR=VALUE]... PROGRAM
@@ -308,8 +309,8 @@ int main(int argc, char** argv) {
     if (figures.empty()) {
         for (std::size_t s = 1; s < sides.size(); ++s) {
             for (const char* measure : {"wall_ms", "cpu_ms", "peak_rss_kb"}) {
-                figures.push_back(ParseFigure(sides[s].name + "." + measure + "/" +
-                                              sides[0].name + "." + measure));
+                figures.push_back(ParseFigure(sides[s].name + "." + measure + "/" + sides[0].name +
+                                              "." + measure));
             }
         }
     }
@@ -338,9 +339,10 @@ int main(int argc, char** argv) {
         results.push_back(std::move(round));
     }
 
-    std::printf("%d rounds, the sides in turn, the first rotated each round; load average %s "
-                "before, %s after; median (lowest-highest)\n",
-                rounds, loadBefore.c_str(), LoadAverage().c_str());
+    std::printf(
+        "%d rounds, the sides in turn, the first rotated each round; load average %s "
+        "before, %s after; median (lowest-highest)\n",
+        rounds, loadBefore.c_str(), LoadAverage().c_str());
     for (const Side& side : sides) {
         std::printf("  %s:", side.name.c_str());
         for (const auto& [measure, first] : results.front()[side.name]) {
@@ -366,8 +368,8 @@ int main(int argc, char** argv) {
             continue;
         }
         const Spread spread = SpreadOf(values);
-        std::printf("%s: per round %s, %zu rounds", figure.text.c_str(),
-                    Format(spread, 3).c_str(), spread.count);
+        std::printf("%s: per round %s, %zu rounds", figure.text.c_str(), Format(spread, 3).c_str(),
+                    spread.count);
         if (Unresolved(numerators) || Unresolved(denominators)) {
             std::printf("; BELOW RESOLUTION (a term moves by more than its median)");
         } else if (figure.target) {

@@ -1,9 +1,9 @@
 // The Run command: read the seven license values, send them, tell the user the outcome.
 #pragma once
 
-#include <memory>
-
 #include <minwindef.h>
+
+#include <memory>
 
 namespace tallyvane::api {
 class ExchangePreparation;

@@ -72,7 +72,8 @@ TEST_F(HeadlessDialog, RunSendsAndShowsTheBoxWhileTheDialogStaysOpenThenExitEnds
 // message, which it handles as the tool's does.
 class PressRunWhenIdle : public CTallyvaneDlg {
 public:
-    explicit PressRunWhenIdle(std::function<void()> beforeRun) : m_beforeRun(std::move(beforeRun)) {}
+    explicit PressRunWhenIdle(std::function<void()> beforeRun)
+        : m_beforeRun(std::move(beforeRun)) {}
 
 protected:
     afx_msg LRESULT OnIdleThenRun(WPARAM wParam, LPARAM lParam) {

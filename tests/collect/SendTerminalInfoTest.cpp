@@ -1,7 +1,6 @@
 // Which document the Run command sends and which box it shows.
-#include "SendTerminalInfoFixture.h"
-
 #include "FileOpenWatch.h"
+#include "SendTerminalInfoFixture.h"
 
 namespace {
 
