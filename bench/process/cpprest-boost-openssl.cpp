@@ -5,12 +5,13 @@
 #include <string>
 
 #include <boost/version.hpp>
-#include <cpprest/asyncrt_utils.h>
+#include <cpprest/base_uri.h>
 #include <openssl/crypto.h>
 #include <openssl/ssl.h>
 
 int main() {
-    const std::string name = utility::conversions::to_utf8string(U("cpprest-boost-openssl"));
+    // Parsed by the library, so that it is linked and loaded as the tool's is.
+    const std::string name = web::uri(U("tallyvane://cpprest-boost-openssl/")).host();
     std::printf("%s (Boost %s, %s, TLS client method %s)\n", name.c_str(), BOOST_LIB_VERSION,
                 OpenSSL_version(OPENSSL_VERSION), TLS_client_method() ? "present" : "missing");
     return 0;
