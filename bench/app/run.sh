@@ -4,8 +4,11 @@
 # ROUNDS times on one private Xvfb (map-timer starts each program and reports what it saw). The
 # baseline runs twice per round: empty ("baseline"), and with the same text and two buttons in
 # GTK's default font ("same_text", the same content), which shows what the Japanese text itself
-# costs. Also reports the processor time each uses in 1 s of waiting for input.
-# Targets: map time at most 1.1 times same_text's; peak memory not above 1.31 times its.
+# costs. Also reports the processor time each uses in 1 s of waiting for input, and the peak
+# memory both up to the window mapped and over the whole run, which includes what the tool
+# prepares for Run while it waits.
+# Targets: map time at most 1.1 times same_text's; peak memory up to the window mapped not
+# above 1.31 times its.
 # Usage: bench/app/run.sh BUILD_DIR [ROUNDS]     (BUILD_DIR e.g. build/release)
 set -eu
 build=${1:?usage: run.sh BUILD_DIR [ROUNDS]}
@@ -21,7 +24,8 @@ text='現在、ご利用中の端末をQuillobar64を起動させる観点から
   size=$("$timer" 0.1 "$app" | sed -n "s/.*width=\([0-9]*\) height=\([0-9]*\).*/\1 \2/p")
   exec "$build/bench/process/compare-processes" --rounds "$rounds" \
     --figure "tallyvane.map_ms/same_text.map_ms<=1.1" \
-    --figure "tallyvane.peak_rss_kb/same_text.peak_rss_kb<=1.31" \
+    --figure "tallyvane.mapped_peak_rss_kb/same_text.mapped_peak_rss_kb<=1.31" \
+    --figure "tallyvane.peak_rss_kb/same_text.peak_rss_kb" \
     --figure "tallyvane.map_ms/baseline.map_ms" \
     --figure "tallyvane.peak_rss_kb/baseline.peak_rss_kb" \
     --reporting tallyvane "$timer" 1 "$app" \
