@@ -6,10 +6,13 @@
 # times, each Run in a fresh process as a user meets it, its dialog idle for a second before
 # Run is pressed; prints each part's median with its spread. Target: Run to box at most half
 # of curl's whole process. RUN_TO_BOX_WM=metacity runs it under that window manager.
-# Usage: bench/app/run-to-box.sh BUILD_DIR [ROUNDS]     (BUILD_DIR e.g. build/release)
+# Usage: bench/app/run-to-box.sh BUILD_DIR [ROUNDS [OTHER]]     (BUILD_DIR e.g. build/release)
+#   OTHER: another build's bench/app/run-bench/Tallyvane, measured as a side of its own in the
+#   same run ("other").
 set -eu
-build=${1:?usage: run-to-box.sh BUILD_DIR [ROUNDS]}
+build=${1:?usage: run-to-box.sh BUILD_DIR [ROUNDS [OTHER]]}
 rounds=${2:-15}
+other=${3:-}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tool=$build/bench/app/run-bench/Tallyvane
 timer=$build/bench/app/run-to-box
@@ -53,7 +56,10 @@ unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy
 
 "$root/tests/support/display/with-xvfb" sh -c '
   set -eu
-  compare=$1; timer=$2; tool=$3; rounds=$4; url=$5; param=$6; marks=$7; wm=$8
+  compare=$1; timer=$2; tool=$3; rounds=$4; url=$5; param=$6; marks=$7; wm=$8; other=$9
+  shift 9
+  [ -z "$other" ] || set -- --figure "tallyvane.run_to_box_ms/other.run_to_box_ms" \
+    --figure "other.run_to_box_ms/curl.wall_ms" --reporting other "$timer" "$marks" "$other"
   if [ -n "$wm" ]; then
     "$wm" --replace --sm-disable >/dev/null 2>&1 &
     for _ in $(seq 100); do
@@ -65,7 +71,7 @@ unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy
     --figure "tallyvane.run_to_box_ms/curl.wall_ms<=0.5" \
     --reporting tallyvane "$timer" "$marks" "$tool" \
     --side curl curl --silent --show-error --fail --output /dev/null --cacert "$SSL_CERT_FILE" \
-      -X POST -H "param: $param" -H "Content-Length: 0" "${url}tallyvane"
+      -X POST -H "param: $param" -H "Content-Length: 0" "${url}tallyvane" "$@"
   [ -z "$wm" ] || kill $! 2>/dev/null || true
 ' sh "$compare" "$timer" "$tool" "$rounds" "$base_url" \
-  "$param" "$tmp/marks" "${RUN_TO_BOX_WM:-}"
+  "$param" "$tmp/marks" "${RUN_TO_BOX_WM:-}" "$other"

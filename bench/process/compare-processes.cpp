@@ -20,7 +20,7 @@
 //   wall_ms, cpu_ms and peak_rss_kb over the first side's. A side's standard input is
 //   /dev/null, its standard output /dev/null unless it reports; its standard error is shown
 //   only when it fails (exits other than 0), which ends the comparison with status 1. A target
-//   missed is printed, not turned into a status.
+//   missed is printed, not turned into a status. --figure may also come between sides.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -280,7 +280,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool newSide = arg == "--side" || arg == "--reporting";
-        if (!sides.empty() && !newSide) {
+        if (arg == "--figure" && i + 1 < argc) {
+            figures.push_back(ParseFigure(argv[++i]));
+        } else if (!sides.empty() && !newSide) {
             Side& side = sides.back();
             if (side.argv.empty() && arg.find('=') != std::string::npos && arg[0] != '=') {
                 side.environment.push_back(arg);
@@ -292,8 +294,6 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::atoi(argv[++i]);
-        } else if (arg == "--figure" && i + 1 < argc) {
-            figures.push_back(ParseFigure(argv[++i]));
         } else if (arg == "--print-rounds") {
             printRounds = true;
         } else if (arg == "--instructions") {
