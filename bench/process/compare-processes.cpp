@@ -104,6 +104,7 @@ std::optional<Measures> RunOnce(const Side& side, const std::vector<std::string>
         dup2(errors, 2);
         for (const std::string& assignment : side.environment) putenv(strdup(assignment.c_str()));
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
         args.push_back(nullptr);
         execvp(args[0], args.data());
@@ -348,6 +349,7 @@ int main(int argc, char** argv) {
         for (const auto& [measure, first] : results.front()[side.name]) {
             if (measure == "user_ms" || measure == "sys_ms") continue;
             std::vector<double> values;
+            values.reserve(results.size());
             for (auto& round : results) values.push_back(round[side.name][measure]);
             std::printf(" %s %s;", measure.c_str(), Format(SpreadOf(values), 2).c_str());
         }
