@@ -43,14 +43,13 @@ using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 // Opens the display once per process; false when there is none.
 bool EnsureToolkit();
 
-// Once per process, when the loop is next idle: loads what a message box needs (its icons at
-// the box's size, with the icon theme and the image loader, and its style and text measured)
-// so that the first box opens without that wait. MessageBox.cpp.
+// Loads what a message box needs (its icons at the box's size, with the icon theme and the
+// image loader, and its style and text measured) so that the first box opens without that
+// wait. Called when the loop is idle after the first paint (Placement.cpp). MessageBox.cpp.
 void PrepareMessageBox();
 
-// Once per process, when the loop is next idle: loads the wait pointer (its theme's file, an
-// animation of some megabytes) so that the first Run shows it without that wait.
-// WaitCursor.cpp.
+// Loads the wait pointer (its theme's file, an animation of some megabytes) so that the first
+// Run shows it without that wait. Called as PrepareMessageBox is. WaitCursor.cpp.
 void PrepareWaitPointer();
 
 // The framework's port on GTK 3: mechanism only. Each group of its calls is defined in the

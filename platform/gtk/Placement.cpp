@@ -7,6 +7,12 @@ namespace tallyvane::gtk {
 
 namespace {
 constexpr guint kMostFirstPaintWaitMs = 1000;
+
+template <void (*Prepare)()>
+gboolean PrepareAtIdle(gpointer) {
+    Prepare();
+    return G_SOURCE_REMOVE;
+}
 }  // namespace
 
 std::optional<afx::CentringGeometry> GtkPort::CentringGeometryOf(HWND hWnd) {
@@ -87,8 +93,9 @@ gboolean GtkPort::FirstPaintOverdue(gpointer port) {
     return G_SOURCE_REMOVE;
 }
 
-// A shown dialog's Run shows the wait pointer and ends in a box: what they need is loaded when
-// the loop is next idle after the first paint, which it does not delay.
+// A shown dialog's Run shows the wait pointer and ends in a box: what they need is loaded, once
+// per process, when the loop is next idle after the first paint, which it does not delay; each
+// at an idle of its own, so that input waits for one at most.
 void GtkPort::FirstPaintDone() {
     if (m_firstPaintTimeout) g_source_remove(m_firstPaintTimeout);
     m_firstPaintTimeout = 0;
@@ -97,8 +104,11 @@ void GtkPort::FirstPaintDone() {
                                      reinterpret_cast<gpointer*>(&m_awaitingFirstPaint));
         m_awaitingFirstPaint = nullptr;
     }
-    PrepareWaitPointer();
-    PrepareMessageBox();
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    g_idle_add_full(G_PRIORITY_LOW, PrepareAtIdle<PrepareWaitPointer>, nullptr, nullptr);
+    g_idle_add_full(G_PRIORITY_LOW, PrepareAtIdle<PrepareMessageBox>, nullptr, nullptr);
 }
 
 }  // namespace tallyvane::gtk

@@ -41,16 +41,7 @@ GdkCursor* WaitPointer(GdkDisplay* display) {
 namespace tallyvane::gtk {
 
 void PrepareWaitPointer() {
-    static bool prepared = false;
-    if (prepared) return;
-    prepared = true;
-    g_idle_add_full(
-        G_PRIORITY_LOW,
-        [](gpointer) -> gboolean {
-            if (GdkDisplay* display = gdk_display_get_default()) WaitPointer(display);
-            return G_SOURCE_REMOVE;
-        },
-        nullptr, nullptr);
+    if (GdkDisplay* display = gdk_display_get_default()) WaitPointer(display);
 }
 
 // The wait pointer (or each window's own) on every window of the application, sent to the
