@@ -49,7 +49,8 @@ Options:
                      Nothing is sent and no display is needed.
   -h, --help         print this help and exit
   --version          print the version and exit
-  --display DISPLAY  the X display to open (GTK's other options work too)
+  --display DISPLAY  the X display to open (GTK's other options work too); for
+                     the dialog only, as GTK's options are
 
 Unattended, for example from a systemd user timer (~/.config/systemd/user/):
   tallyvane-send.service   [Service]
@@ -78,9 +79,11 @@ Environment:
 Exit status:
   0  the dialog was closed, the option's output was printed, or --send's
      document was accepted
-  1  no display, the dialog could not be created, the output failed, or
-     --send's document was not accepted
-  2  an unknown option, an argument, or a GTK option without its value
+  1  no display, the dialog could not be loaded (the package tallyvane-gtk is
+     not installed) or created, the output failed, or --send's document was
+     not accepted
+  2  an unknown option, an argument, or a GTK option without its value or
+     with another option
 )";
 
 // Everything written to stdout arrived; a full disk or a closed pipe is a failure, said in one

@@ -40,8 +40,12 @@ std::string PortModuleFolder(const PortModule& module, const std::string& execut
 
 ObtainedPort Load(const PortModule& module) {
     const std::string path = PortModuleFolder(module, ExecutablePath()) + '/' + module.file;
-    const auto cannot = [&module](const std::string& why) {
-        return ObtainedPort{nullptr, std::string("the dialog cannot be loaded (") + why +
+    const auto cannot = [&module](std::string why) {
+        // One line, whatever bytes the path holds.
+        for (char& c : why) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        }
+        return ObtainedPort{nullptr, "the dialog cannot be loaded (" + why +
                                          "); install the package " + module.package};
     };
     ModuleHandle handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));

@@ -1,7 +1,8 @@
 #!/bin/sh
-# The command line without a display: help, version, usage errors, and GTK's own options
-# still taken by GTK. Usage: command-line-test.sh    with TALLYVANE and VERSION in the
-# environment.
+# The command line without a display: help, version, usage errors, and GTK's own options,
+# which the tool leaves for GTK (a value that looks like an option is still the option's) and
+# which go with no option of the tool's. Usage: command-line-test.sh    with TALLYVANE and
+# VERSION in the environment.
 set -eu
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -9,8 +10,7 @@ failures=0
 fail() { echo "FAIL ($1): $2"; failures=$((failures + 1)); }
 
 # A display number with no server behind it: an option that opened the display would fail.
-unused=$(awk 'BEGIN { srand(); print 500 + int(rand() * 400) }')
-while [ -e "/tmp/.X11-unix/X$unused" ]; do unused=$((unused + 1)); done
+unused=$(sh "$(dirname "$0")/../support/display/unused-display")
 mkdir -m 700 "$tmp/runtime"
 
 run() { # ARGUMENTS...: status, stdout and stderr into $tmp
@@ -54,11 +54,13 @@ done <<CASES
 -h|0|help|-
 --version|0|version|-
 --version --help|0|help|-
---display=:$unused --version|0|version|-
---class Other --name other --version|0|version|-
 --display :$unused|1|empty|Tallyvane: cannot open display: :$unused
 --display|2|empty|Tallyvane: Missing argument for --display
 --version --name|2|empty|Tallyvane: Missing argument for --name
+--display=:$unused --version|2|empty|Tallyvane: --display is an option of the dialog only
+--class Other --name other --show|2|empty|Tallyvane: --class is an option of the dialog only
+--help --g-fatal-warnings|2|empty|Tallyvane: --g-fatal-warnings is an option of the dialog only
+--name --version --display :$unused|1|empty|Tallyvane: cannot open display: :$unused
 --frobnicate|2|empty|Tallyvane: unknown option '--frobnicate'
 -x --help|2|empty|Tallyvane: unknown option '-x'
 --show=yes|2|empty|Tallyvane: unknown option '--show=yes'
@@ -67,6 +69,7 @@ done <<CASES
 --send --version|2|empty|Tallyvane: --send takes no other option
 --send now|2|empty|Tallyvane: unexpected argument 'now'
 --send --class Other|2|empty|Tallyvane: --send takes no other option
+--send --display :0|2|empty|Tallyvane: --send takes no other option
 --display=:$unused --send|2|empty|Tallyvane: --send takes no other option
 --version now|2|empty|Tallyvane: unexpected argument 'now'
 -|2|empty|Tallyvane: unexpected argument '-'

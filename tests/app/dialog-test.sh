@@ -358,6 +358,19 @@ case $case_name in
     close_box "$caption"
     [ "$(requests)" = 1 ] || fail "expected one request"
     ;;
+  gtk_options)
+    # GTK's own options reach GTK when the dialog opens: the display it is told, with none in
+    # the environment, and the names the window manager is given.
+    write_registry
+    env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$tmp/prefix" \
+      "$TALLYVANE" --display "$DISPLAY" --class TvClass --name tvname > "$tmp/app.out" 2>&1 &
+    app=$!
+    window=$(wait_window '^端末検査$') || fail "the dialog did not appear: $(cat "$tmp/app.out")"
+    class=$(xprop -id "$window" WM_CLASS)
+    [ "$class" = 'WM_CLASS(STRING) = "tvname", "TvClass"' ] || fail "$class"
+    press "$window" Escape
+    wait_exit
+    ;;
   alt_f4 | wm_alt_f4)
     # Alone the dialog takes Alt+F4 itself; a desktop's window manager keeps Alt+F4 for
     # itself and sends a close request instead.

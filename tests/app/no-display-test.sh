@@ -7,8 +7,7 @@ trap 'rm -rf "$tmp"' EXIT
 failures=0
 
 # A display number with no server behind it.
-unused=$(awk 'BEGIN { srand(); print 500 + int(rand() * 400) }')
-while [ -e "/tmp/.X11-unix/X$unused" ]; do unused=$((unused + 1)); done
+unused=$(sh "$(dirname "$0")/../support/display/unused-display")
 
 cp "$TALLYVANE" "$tmp/Other"
 mkdir -m 700 "$tmp/runtime"
