@@ -108,12 +108,11 @@ std::string ReadStoredValue(LPCWSTR name) {
     DWORD count = kFirstOfferBytes;
     ClearBytes(buffer, kFirstOfferBytes);
     std::vector<WCHAR> larger;
-    // A value that is there is read without a notification: ending one costs the kernel
-    // milliseconds (the watch's grace period), which a Run would pay for each of its values.
+    // A change is watched for only once the value is found missing: a value that is there is
+    // read without setting up a notification.
     bool missed = false;
     for (;;) {
-        // Once a value was missing, asked before each attempt, so that a change during it ends
-        // the wait after it at once.
+        // Asked before the attempt, so that a change during it ends the wait after it at once.
         const bool watching =
             missed && changed.Get() &&
             RegNotifyChangeKeyValue(HKEY_CURRENT_USER, TRUE,
@@ -131,8 +130,8 @@ std::string ReadStoredValue(LPCWSTR name) {
         if (elapsed > kDeadlineMs) return "none";
         // The value is there and needs a larger buffer: read it again at once.
         if (status == ERROR_MORE_DATA) continue;
-        // The first miss: try again at once with the notification asked, so that a change
-        // between the two is not missed.
+        // The first miss: watch, and look once more before waiting, so that a change between
+        // the attempt and the notification is not slept through.
         if (!missed) {
             missed = true;
             continue;
