@@ -308,4 +308,6 @@ private:
 
 AnswerHead ExchangeOverHttps(const ExchangePlan& plan) { return Exchange(plan).Run(); }
 
+void PrepareTlsContext() { TlsContext(); }
+
 }  // namespace tallyvane::api

@@ -40,4 +40,9 @@ struct ExchangePlan {
 // connection is closed, and the peer's awaited for kMostCloseWait at most.
 AnswerHead ExchangeOverHttps(const ExchangePlan& plan);
 
+// Makes the process's TLS context now (the trust store read), which the first exchange would
+// otherwise make. Any thread may call it, also while an exchange runs: the context is made once,
+// and an exchange that needs it meanwhile waits for it to be made.
+void PrepareTlsContext();
+
 }  // namespace tallyvane::api

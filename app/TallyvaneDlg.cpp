@@ -1,6 +1,6 @@
 #include "TallyvaneDlg.h"
 
-#include "SendTerminalInfo.h"
+#include <afxpriv.h>
 
 CTallyvaneDlg::CTallyvaneDlg(CWnd* pParent) : CDialogEx(IDD_TALLYVANE_DIALOG, pParent) {
     m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
@@ -11,6 +11,7 @@ BEGIN_MESSAGE_MAP(CTallyvaneDlg, CDialogEx)
     ON_WM_QUERYDRAGICON()
     ON_BN_CLICKED(IDOK, &CTallyvaneDlg::OnBnClickedOk)
     ON_BN_CLICKED(IDCANCEL, &CTallyvaneDlg::OnBnClickedCancel)
+    ON_MESSAGE(WM_KICKIDLE, &CTallyvaneDlg::OnKickIdle)
 END_MESSAGE_MAP()
 
 BOOL CTallyvaneDlg::OnInitDialog() {
@@ -51,3 +52,10 @@ void CTallyvaneDlg::OnBnClickedOk() {
 }
 
 void CTallyvaneDlg::OnBnClickedCancel() { CDialogEx::OnCancel(); }
+
+// The first time the dialog waits for the user, what Run's send needs is readied in the
+// background, so that Run finds it made. No more idle messages are needed after that.
+LRESULT CTallyvaneDlg::OnKickIdle(WPARAM, LPARAM) {
+    if (!m_sendPreparation) m_sendPreparation.emplace();
+    return FALSE;
+}

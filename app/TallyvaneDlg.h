@@ -1,8 +1,11 @@
 // The terminal inspection dialog.
 #pragma once
 
+#include <optional>
+
 #include <afxdialogex.h>
 
+#include "SendTerminalInfo.h"
 #include "resource.h"
 
 class CTallyvaneDlg : public CDialogEx {
@@ -19,6 +22,11 @@ protected:
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg void OnBnClickedOk();
     afx_msg void OnBnClickedCancel();
+    afx_msg LRESULT OnKickIdle(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Made the first time the dialog waits for the user; the dialog's end waits for its work.
+    std::optional<SendTerminalInfoPreparation> m_sendPreparation;
 };

@@ -5,6 +5,7 @@
 #include <afxwin.h>
 
 #include "ApiHelper.h"
+#include "ExchangePreparation.h"
 #include "TerminalInfoDocument.h"
 
 namespace {
@@ -32,3 +33,8 @@ void SendTerminalInfo() {
     } catch (...) {}
     ShowOutcome(false);
 }
+
+SendTerminalInfoPreparation::SendTerminalInfoPreparation()
+    : m_exchange(std::make_unique<tallyvane::api::ExchangePreparation>()) {}
+
+SendTerminalInfoPreparation::~SendTerminalInfoPreparation() = default;

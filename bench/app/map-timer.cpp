@@ -1,8 +1,9 @@
 // Starts a program and measures it as a user meets it: the time from the start of the process
-// to its first top-level window being mapped, the processor time it uses while it then waits
-// for input, and its peak resident memory.
+// to its first top-level window being mapped, its peak resident memory up to then, the
+// processor time it uses while it then waits for input, and its peak resident memory over its
+// whole life (with whatever it prepares while it waits).
 // Usage: map-timer IDLE_SECONDS PROGRAM [ARG...]
-// Prints: map_ms=… width=… height=… idle_cpu_ms=… peak_rss_kb=…
+// Prints: map_ms=… width=… height=… mapped_peak_rss_kb=… idle_cpu_ms=… peak_rss_kb=…
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,6 +40,15 @@ double CpuMs(pid_t pid) {
     return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The peak resident memory of a running process so far (VmHWM), in kilobytes; -1 if unknown.
+long PeakRssKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +73,7 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     double mappedAt = -1;
+    long mappedPeakRss = -1;
     int width = 0, height = 0;
     pollfd fd{ConnectionNumber(display), POLLIN, 0};
     while (mappedAt < 0 && NowMs() - start < 30000) {
@@ -72,6 +83,7 @@ int main(int argc, char** argv) {
             if (event.type == MapNotify && event.xmap.event == root &&
                 !event.xmap.override_redirect) {
                 mappedAt = NowMs();
+                mappedPeakRss = PeakRssKb(child);
                 XWindowAttributes attributes;
                 if (XGetWindowAttributes(display, event.xmap.window, &attributes)) {
                     width = attributes.width;
@@ -99,7 +111,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "map-timer: no window was mapped\n");
         return 1;
     }
-    std::printf("map_ms=%.1f width=%d height=%d idle_cpu_ms=%.0f peak_rss_kb=%ld\n",
-                mappedAt - start, width, height, idleCpu, usage.ru_maxrss);
+    std::printf(
+        "map_ms=%.1f width=%d height=%d mapped_peak_rss_kb=%ld idle_cpu_ms=%.0f peak_rss_kb=%ld\n",
+        mappedAt - start, width, height, mappedPeakRss, idleCpu, usage.ru_maxrss);
     return 0;
 }

@@ -2,8 +2,9 @@
 // about 26,000 keys per 20 MB with every value form the prefix writes (strings with escapes
 // and text beyond ASCII, expandable and multi strings, numbers, byte lists of several types
 // continued over lines), the product's key near the end.
-// Usage: make-user-reg PATH MEGABYTES [--without-license-values]
-//   --without-license-values: the product's key holds none of the seven values.
+// Usage: make-user-reg PATH MEGABYTES [--without-license-values | --without-license-key]
+//   --without-license-values: the product's key holds none of the seven values;
+//   --without-license-key: there is no product's key (another program's prefix).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -53,25 +54,29 @@ void AddKey(UserRegText& text, unsigned i) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: make-user-reg PATH MEGABYTES [--without-license-values]\n");
+        std::fprintf(stderr,
+                     "usage: make-user-reg PATH MEGABYTES [--without-license-values | "
+                     "--without-license-key]\n");
         return 2;
     }
     const std::size_t size = std::strtoull(argv[2], nullptr, 10) << 20;
-    const bool withValues = argc < 4 || std::string_view(argv[3]) != "--without-license-values";
+    const std::string_view variant = argc < 4 ? "" : argv[3];
     UserRegText text;
     unsigned i = 0;
     while (text.Text().size() < size / 100 * 97) AddKey(text, i++);
-    text.Section(kLicenseKey);
-    if (withValues) {
-        text.String(u"Account", u"A-1234")
-            .String(u"AccountName", u"\u5c71\u7530 \u592a\u90ce")
-            .String(u"SubscriptionType", u"standard")
-            .ExpandString(u"Tech", u"%HOME%\\tech")
-            .String(u"TechInfo", u"info")
-            .String(u"Term", u"2026-12-31")
-            .String(u"TimeStamp", u"1797385699");
-    } else {
-        text.String(u"Other", u"not one of the seven");
+    if (variant != "--without-license-key") {
+        text.Section(kLicenseKey);
+        if (variant == "--without-license-values") {
+            text.String(u"Other", u"not one of the seven");
+        } else {
+            text.String(u"Account", u"A-1234")
+                .String(u"AccountName", u"\u5c71\u7530 \u592a\u90ce")
+                .String(u"SubscriptionType", u"standard")
+                .ExpandString(u"Tech", u"%HOME%\\tech")
+                .String(u"TechInfo", u"info")
+                .String(u"Term", u"2026-12-31")
+                .String(u"TimeStamp", u"1797385699");
+        }
     }
     while (text.Text().size() < size) AddKey(text, i++);
     std::ofstream(argv[1], std::ios::binary) << text.Text();

@@ -1,10 +1,12 @@
 // A dialog's whole life, on whatever port is installed: the template to a window and its
 // controls in dialog units of the dialog font, WM_INITDIALOG and the first focus, placement,
-// the modal loop, and the end. EndDialog only marks the dialog ended; the loop sees it.
+// the modal loop with its idle messages, and the end. EndDialog only marks the dialog ended;
+// the loop sees it.
 #include <optional>
 #include <vector>
 
 #include <AfxResources.h>
+#include <afxpriv.h>
 #include <afxwin.h>
 
 #include "DialogManager.h"
@@ -158,7 +160,18 @@ INT_PTR CDialog::DoModal() {
         modal.Place(window);
         if (tmpl->style & WS_VISIBLE) port->ShowWindow(window);
     }
-    while (m_hWnd && !modal.ended && port->WaitEvent()) {}
+    // The modal loop: each time no event waits, the dialog is sent WM_KICKIDLE until it asks for
+    // no more, then the loop waits for the next event.
+    bool idle = true;
+    LPARAM idleCount = 0;
+    while (m_hWnd && !modal.ended) {
+        while (idle && m_hWnd && !modal.ended && !port->EventWaiting()) {
+            if (!SendMessage(WM_KICKIDLE, MSGF_DIALOGBOX, idleCount++)) idle = false;
+        }
+        if (!m_hWnd || modal.ended || !port->WaitEvent()) break;
+        idle = true;
+        idleCount = 0;
+    }
 
     if (m_hWnd) port->DestroyWindow(m_hWnd);
     m_modal = nullptr;

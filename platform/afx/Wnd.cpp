@@ -43,6 +43,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             case AfxSig_hv:
                 return reinterpret_cast<LRESULT>((this->*entry->pfn.hv)());
+            case AfxSig_lwl:
+                return (this->*entry->pfn.lwl)(wParam, lParam);
             case AfxSig_end:
                 break;
         }

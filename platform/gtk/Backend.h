@@ -43,10 +43,14 @@ using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 // Opens the display once per process; false when there is none.
 bool EnsureToolkit();
 
-// Once per process, when the loop is next idle: loads what a message box needs (its icons at
-// the box's size, with the icon theme and the image loader, and its style and text measured)
-// so that the first box opens without that wait. MessageBox.cpp.
+// Loads what a message box needs (its icons at the box's size, with the icon theme and the
+// image loader, and its style and text measured) so that the first box opens without that
+// wait. Called when the loop is idle after the first paint (Placement.cpp). MessageBox.cpp.
 void PrepareMessageBox();
+
+// Loads the wait pointer (its theme's file, an animation of some megabytes) so that the first
+// Run shows it without that wait. Called as PrepareMessageBox is. WaitCursor.cpp.
+void PrepareWaitPointer();
 
 // The framework's port on GTK 3: mechanism only. Each group of its calls is defined in the
 // file named after it.
@@ -60,6 +64,7 @@ public:
                                            const std::string& applicationName) override;
     std::optional<std::string> OpenDisplay() override;
     bool WaitEvent() override;
+    bool EventWaiting() override;
     afx::SystemMetrics Metrics() override;
 
     // DialogFont.cpp
@@ -100,7 +105,14 @@ public:
     void ShowWaitPointer(bool wait) override;
 
 private:
+    // Placement.cpp: the window shown last until its first paint, or its time-out, has passed.
+    static gboolean OnFirstPaint(GtkWidget* window, cairo_t*, gpointer port);
+    static gboolean FirstPaintOverdue(gpointer port);
+    void FirstPaintDone();
+
     afx::PortEvents* m_events = nullptr;
+    GtkWidget* m_awaitingFirstPaint = nullptr;  // a weak reference
+    guint m_firstPaintTimeout = 0;
 };
 
 // The one port of the process.

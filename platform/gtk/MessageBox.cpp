@@ -82,32 +82,22 @@ void Present(GtkWidget* box) {
 namespace tallyvane::gtk {
 
 void PrepareMessageBox() {
-    static bool prepared = false;
-    if (prepared) return;
-    prepared = true;
-    g_idle_add_full(
-        G_PRIORITY_LOW,
-        [](gpointer) -> gboolean {
-            GtkIconTheme* theme = gtk_icon_theme_get_default();
-            int size = 48;
-            gtk_icon_size_lookup(GTK_ICON_SIZE_DIALOG, &size, nullptr);
-            for (const GtkMessageType type : {GTK_MESSAGE_INFO, GTK_MESSAGE_ERROR}) {
-                if (GdkPixbuf* icon = gtk_icon_theme_load_icon(
-                        theme, IconName(type), size, GTK_ICON_LOOKUP_USE_BUILTIN, nullptr)) {
-                    g_object_unref(icon);
-                }
-            }
-            // Styled and measured, never realized: no window is made.
-            GtkWidget* box =
-                gtk_message_dialog_new(nullptr, static_cast<GtkDialogFlags>(0), GTK_MESSAGE_INFO,
-                                       GTK_BUTTONS_OK, "%s", "\u7aef\u672b");
-            AddIcon(box, GTK_MESSAGE_INFO);
-            GtkRequisition natural{};
-            gtk_widget_get_preferred_size(box, nullptr, &natural);
-            gtk_widget_destroy(box);
-            return G_SOURCE_REMOVE;
-        },
-        nullptr, nullptr);
+    GtkIconTheme* theme = gtk_icon_theme_get_default();
+    int size = 48;
+    gtk_icon_size_lookup(GTK_ICON_SIZE_DIALOG, &size, nullptr);
+    for (const GtkMessageType type : {GTK_MESSAGE_INFO, GTK_MESSAGE_ERROR}) {
+        if (GdkPixbuf* icon = gtk_icon_theme_load_icon(theme, IconName(type), size,
+                                                       GTK_ICON_LOOKUP_USE_BUILTIN, nullptr)) {
+            g_object_unref(icon);
+        }
+    }
+    // Styled and measured, never realized: no window is made.
+    GtkWidget* box = gtk_message_dialog_new(nullptr, static_cast<GtkDialogFlags>(0),
+                                            GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", "\u7aef\u672b");
+    AddIcon(box, GTK_MESSAGE_INFO);
+    GtkRequisition natural{};
+    gtk_widget_get_preferred_size(box, nullptr, &natural);
+    gtk_widget_destroy(box);
 }
 
 int GtkPort::MessageBox(const afx::BoxRequest& request) {

@@ -5,6 +5,16 @@
 
 namespace tallyvane::gtk {
 
+namespace {
+constexpr guint kMostFirstPaintWaitMs = 1000;
+
+template <void (*Prepare)()>
+gboolean PrepareAtIdle(gpointer) {
+    Prepare();
+    return G_SOURCE_REMOVE;
+}
+}  // namespace
+
 std::optional<afx::CentringGeometry> GtkPort::CentringGeometryOf(HWND hWnd) {
     GtkWidget* window = WidgetOf(hWnd);
     gtk_widget_realize(window);
@@ -58,10 +68,47 @@ void GtkPort::PlaceWindow(HWND hWnd, const afx::WindowPlacement& placement) {
 }
 
 void GtkPort::ShowWindow(HWND hWnd) {
-    gtk_widget_realize(WidgetOf(hWnd));
-    gtk_window_present(GTK_WINDOW(WidgetOf(hWnd)));
-    // A shown dialog's Run ends in a box: what the box needs is loaded before it is asked for.
-    PrepareMessageBox();
+    GtkWidget* window = WidgetOf(hWnd);
+    gtk_widget_realize(window);
+    gtk_window_present(GTK_WINDOW(window));
+    if (m_awaitingFirstPaint) return;
+    m_awaitingFirstPaint = window;
+    g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&m_awaitingFirstPaint));
+    g_signal_connect_after(window, "draw", G_CALLBACK(OnFirstPaint), this);
+    // A window that is never painted (shown minimized, on another workspace) keeps the loop
+    // from idling only this long.
+    m_firstPaintTimeout = g_timeout_add(kMostFirstPaintWaitMs, FirstPaintOverdue, this);
+}
+
+gboolean GtkPort::OnFirstPaint(GtkWidget* window, cairo_t*, gpointer port) {
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(OnFirstPaint), port);
+    static_cast<GtkPort*>(port)->FirstPaintDone();
+    return FALSE;
+}
+
+gboolean GtkPort::FirstPaintOverdue(gpointer port) {
+    auto* self = static_cast<GtkPort*>(port);
+    self->m_firstPaintTimeout = 0;
+    self->FirstPaintDone();
+    return G_SOURCE_REMOVE;
+}
+
+// A shown dialog's Run shows the wait pointer and ends in a box: what they need is loaded, once
+// per process, when the loop is next idle after the first paint, which it does not delay; each
+// at an idle of its own, so that input waits for one at most.
+void GtkPort::FirstPaintDone() {
+    if (m_firstPaintTimeout) g_source_remove(m_firstPaintTimeout);
+    m_firstPaintTimeout = 0;
+    if (m_awaitingFirstPaint) {
+        g_object_remove_weak_pointer(G_OBJECT(m_awaitingFirstPaint),
+                                     reinterpret_cast<gpointer*>(&m_awaitingFirstPaint));
+        m_awaitingFirstPaint = nullptr;
+    }
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    g_idle_add_full(G_PRIORITY_LOW, PrepareAtIdle<PrepareWaitPointer>, nullptr, nullptr);
+    g_idle_add_full(G_PRIORITY_LOW, PrepareAtIdle<PrepareMessageBox>, nullptr, nullptr);
 }
 
 }  // namespace tallyvane::gtk

@@ -96,6 +96,12 @@ bool GtkPort::WaitEvent() {
     return true;
 }
 
+bool GtkPort::EventWaiting() {
+    // A window just shown is painted as soon as the display has mapped it: the loop is not idle
+    // before then.
+    return m_awaitingFirstPaint || g_main_context_pending(nullptr);
+}
+
 afx::SystemMetrics GtkPort::Metrics() {
     return {kIconSize, kIconSize, kSmallIconSize, kSmallIconSize};
 }

@@ -26,20 +26,30 @@ void SetPointer(GdkWindow* window, GdkCursor* cursor) {
     gdk_window_set_cursor(window, cursor);
 }
 
+// The theme's wait pointer, made once per process: its file is read once.
+GdkCursor* WaitPointer(GdkDisplay* display) {
+    static const tallyvane::gtk::GObjectPtr<GdkCursor> cursor = [display] {
+        GdkCursor* made = gdk_cursor_new_from_name(display, "wait");
+        return tallyvane::gtk::GObjectPtr<GdkCursor>(
+            made ? made : gdk_cursor_new_for_display(display, GDK_WATCH));
+    }();
+    return cursor.get();
+}
+
 }  // namespace
 
 namespace tallyvane::gtk {
+
+void PrepareWaitPointer() {
+    if (GdkDisplay* display = gdk_display_get_default()) WaitPointer(display);
+}
 
 // The wait pointer (or each window's own) on every window of the application, sent to the
 // display at once: the caller is about to block.
 void GtkPort::ShowWaitPointer(bool wait) {
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return;
-    GdkCursor* cursor = nullptr;
-    if (wait) {
-        cursor = gdk_cursor_new_from_name(display, "wait");
-        if (!cursor) cursor = gdk_cursor_new_for_display(display, GDK_WATCH);
-    }
+    GdkCursor* cursor = wait ? WaitPointer(display) : nullptr;
     GList* windows = gtk_window_list_toplevels();
     for (GList* item = windows; item; item = item->next) {
         if (GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(item->data))) {
@@ -47,7 +57,6 @@ void GtkPort::ShowWaitPointer(bool wait) {
         }
     }
     g_list_free(windows);
-    if (cursor) g_object_unref(cursor);
     gdk_display_flush(display);
 }
 

@@ -116,6 +116,8 @@ void SetModalScript(std::function<void()> script) { ThePort().script = std::move
 
 bool PressKey(const afx::KeyMessage& key) { return ThePort().PressKey(key); }
 
+void PostEvent(std::function<void()> event) { ThePort().PostEvent(std::move(event)); }
+
 std::optional<ChosenIcon> ChosenIconOf(HICON icon) {
     if (!icon) return std::nullopt;
     return icon->chosen;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <AfxPort.h>
@@ -43,6 +44,7 @@ public:
     }
     std::optional<std::string> OpenDisplay() override { return std::nullopt; }
     bool WaitEvent() override;
+    bool EventWaiting() override { return !m_queue.empty(); }
     afx::SystemMetrics Metrics() override;
     std::optional<afx::FontMeasure> UseDialogFont(HWND window,
                                                   const afx::FontRequest& font) override;
@@ -76,6 +78,7 @@ public:
     bool dialogFontMissing = false;
     std::vector<testing::RecordedBox> boxes;
     bool PressKey(const afx::KeyMessage& key);
+    void PostEvent(std::function<void()> event) { m_queue.push_back(std::move(event)); }
 
 private:
     // The dialog made last that is still there, or null.

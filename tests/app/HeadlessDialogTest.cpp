@@ -2,11 +2,17 @@
 // message map, with no display, a real HTTPS server and the message box recorded.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <utility>
+
 #include <HeadlessDialog.h>
 
 #include <HeadlessMessageBox.h>
+#include <afxpriv.h>
 
 #include "ApiBaseUrlOverride.h"
+#include "FileOpenWatch.h"
 #include "TallyvaneDlg.h"
 #include "TlsTestServer.h"
 #include "WinePrefix.h"
@@ -60,6 +66,57 @@ TEST_F(HeadlessDialog, RunSendsAndShowsTheBoxWhileTheDialogStaysOpenThenExitEnds
     EXPECT_EQ(m_boxes.Boxes()[0].text, kSent);
     EXPECT_EQ(m_boxes.Boxes()[0].type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
     EXPECT_EQ(m_server.WaitForRequests(2).size(), 2u);
+}
+
+// The tool's dialog, whose user presses Run as soon as it waits: right after its first idle
+// message, which it handles as the tool's does.
+class PressRunWhenIdle : public CTallyvaneDlg {
+public:
+    explicit PressRunWhenIdle(std::function<void()> beforeRun)
+        : m_beforeRun(std::move(beforeRun)) {}
+
+protected:
+    afx_msg LRESULT OnIdleThenRun(WPARAM wParam, LPARAM lParam) {
+        const LRESULT more = OnKickIdle(wParam, lParam);
+        if (!m_pressed) {
+            m_pressed = true;
+            tallyvane::testing::PostEvent([this] {
+                m_beforeRun();
+                Click(*this, IDOK);
+            });
+        }
+        return more;
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::function<void()> m_beforeRun;
+    bool m_pressed = false;
+};
+
+BEGIN_MESSAGE_MAP(PressRunWhenIdle, CTallyvaneDlg)
+    ON_MESSAGE(WM_KICKIDLE, &PressRunWhenIdle::OnIdleThenRun)
+END_MESSAGE_MAP()
+
+// Once the dialog waits for the user, what Run's send needs is made: the trust store is read
+// then, not at Run, and nothing is sent before Run.
+TEST_F(HeadlessDialog, WaitingForTheUserReadiesRunWithoutSendingAnything) {
+    tallyvane::testing::FileOpenWatch trustStore(tallyvane::testing::TrustTestCertificates().ca);
+    int opensWhenRunPressed = -1;
+    std::size_t requestsWhenRunPressed = 0;
+    PressRunWhenIdle dialog([&] {
+        opensWhenRunPressed = trustStore.Opens(std::chrono::seconds(10));
+        requestsWhenRunPressed = m_server.Requests().size();
+    });
+
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+
+    EXPECT_EQ(opensWhenRunPressed, 1);
+    EXPECT_EQ(requestsWhenRunPressed, 0u);
+    EXPECT_EQ(trustStore.Opens(), 1);
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, kSent);
+    EXPECT_EQ(m_server.WaitForRequests(1).size(), 1u);
 }
 
 TEST_F(HeadlessDialog, ACloseRequestEndsItLikeExitWithNothingSent) {

@@ -1,4 +1,5 @@
 // Which document the Run command sends and which box it shows.
+#include "FileOpenWatch.h"
 #include "SendTerminalInfoFixture.h"
 
 namespace {
@@ -106,5 +107,35 @@ TEST_F(SendTerminalInfoTest, MissingTermIsSentAsNoneAfterTheReadersDeadline) {
               "{\"Account\":\"a\",\"AccountName\":\"b\",\"SubscriptionType\":\"c\",\"Tech\":\"d\","
               "\"TechInfo\":\"e\",\"Term\":\"none\",\"TimeStamp\":\"g\"}");
 }
+
+// What Run's send needs is readied while the dialog waits: the trust store is read once per
+// process, whether Run comes after the preparation or while it is under way, and that Run
+// succeeds. CTest runs each case in a process of its own, as the TLS context is made once.
+class PreparedRun : public SendTerminalInfoTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PreparedRun, SendsOnceAndTheTrustStoreIsReadOnce) {
+    const bool runAfterPreparation = GetParam();
+    WriteAllSeven();
+    TlsTestServer server;
+    tallyvane::testing::FileOpenWatch trustStore(tallyvane::testing::TrustTestCertificates().ca);
+    ShownBox box;
+    {
+        SendTerminalInfoPreparation preparation;
+        if (runAfterPreparation) {
+            ASSERT_EQ(trustStore.Opens(10s), 1) << "the preparation did not read the trust store";
+        }
+        box = Run(server.Url("/api/"));
+    }
+
+    EXPECT_EQ(box.text, kSent);
+    EXPECT_EQ(server.WaitForRequests(1).size(), 1u);
+    EXPECT_EQ(trustStore.Opens(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SendTerminalInfoTest, PreparedRun, ::testing::Bool(),
+                         [](const auto& info) {
+                             return info.param ? "RunAfterThePreparation"
+                                               : "RunWhileThePreparationIsUnderWay";
+                         });
 
 }  // namespace

@@ -1,13 +1,17 @@
 // The framework's dialog life and icon choice on the headless port: a dialog that cannot be
-// created, and which images of an icon group make the icon, without a display.
+// created, the modal loop's idle messages, and which images of an icon group make the icon,
+// without a display.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include <HeadlessDialog.h>
 
 #include <AfxResources.h>
+#include <afxpriv.h>
 #include <afxwin.h>
 
 namespace {
@@ -100,6 +104,50 @@ TEST_F(HeadlessFramework, ADialogThatCannotBeCreatedReturnsMinusOneAndIsNoLonger
     tallyvane::testing::SetModalScript([&] { dialog.SendMessage(WM_COMMAND, IDOK); });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
+}
+
+// A dialog that writes down its idle messages and asks for two in a row each time the loop
+// goes idle; `afterIdle` runs after each.
+class IdleDialog : public CDialog {
+public:
+    IdleDialog() : CDialog(kTemplateId) {}
+    std::vector<std::string> log;
+    std::function<void(LPARAM)> afterIdle;
+
+protected:
+    afx_msg LRESULT OnKickIdle(WPARAM wParam, LPARAM lParam) {
+        log.push_back("idle " + std::to_string(lParam) + (wParam == MSGF_DIALOGBOX ? "" : " ?"));
+        if (afterIdle) afterIdle(lParam);
+        return lParam == 0 ? TRUE : FALSE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(IdleDialog, CDialog)
+    ON_MESSAGE(WM_KICKIDLE, &IdleDialog::OnKickIdle)
+END_MESSAGE_MAP()
+
+TEST_F(HeadlessFramework, TheModalLoopIsIdleOnlyWhenNoEventWaitsAndForAsLongAsTheDialogAsks) {
+    IdleDialog dialog;
+    tallyvane::testing::SetModalScript([&] {
+        dialog.log.push_back("script");
+        tallyvane::testing::PostEvent([&] { dialog.log.push_back("queued"); });
+    });
+    bool posted = false;
+    dialog.afterIdle = [&](LPARAM count) {
+        if (count == 1 && !posted) {
+            posted = true;
+            tallyvane::testing::PostEvent([&] { dialog.log.push_back("posted while idle"); });
+        }
+    };
+
+    // The loop ends at the close request that the headless queue sends when it runs dry.
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+
+    // Nothing idle while events wait; TRUE asks for another message, FALSE for none until the
+    // next event, after which the count starts again from 0.
+    EXPECT_EQ(dialog.log, (std::vector<std::string>{"script", "queued", "idle 0", "idle 1",
+                                                    "posted while idle", "idle 0", "idle 1"}));
 }
 
 TEST_F(HeadlessFramework, TheIconIsMadeOfTheDeepestImagePerSizeAndTheNearestForTheStandardSize) {

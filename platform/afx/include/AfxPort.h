@@ -157,6 +157,10 @@ public:
     virtual std::optional<std::string> OpenDisplay() = 0;
     // Waits for the next event and dispatches it; false when there are no events to wait for.
     virtual bool WaitEvent() = 0;
+    // Whether an event waits to be dispatched, or is due at once (the first paint of a window
+    // just shown), without dispatching it: PeekMessage's answer. The modal loop is idle when
+    // none is.
+    virtual bool EventWaiting() = 0;
 
     // ---- Figures --------------------------------------------------------------------------
     virtual SystemMetrics Metrics() = 0;
@@ -209,7 +213,7 @@ void UsePort(Port& port);
 // kPortFactoryName: given the interface version the framework was built with, it answers its
 // port, or null when it was built against another. Raise the version with every change of this
 // header's declarations, which the framework and a module share only through their builds.
-inline constexpr unsigned kPortInterfaceVersion = 1;
+inline constexpr unsigned kPortInterfaceVersion = 2;
 inline constexpr const char* kPortFactoryName = "TallyvaneGetPort";
 using PortFactory = Port* (*)(unsigned interfaceVersion);
 

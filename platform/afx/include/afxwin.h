@@ -57,11 +57,13 @@ enum AfxSig : UINT {
     AfxSig_vv,    // void Handler()
     AfxSig_hv,    // HCURSOR Handler()
     AfxSigCmd_v,  // void Handler() for a command or a control notification
+    AfxSig_lwl,   // LRESULT Handler(WPARAM, LPARAM), for ON_MESSAGE
 };
 
 union AfxHandler {
     void (CCmdTarget::*vv)();
     HCURSOR (CCmdTarget::*hv)();
+    LRESULT (CCmdTarget::*lwl)(WPARAM, LPARAM);
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -110,6 +112,10 @@ protected:                                            \
 
 #define ON_WM_PAINT() \
     {WM_PAINT, 0, 0, 0, AfxSig_vv, {.vv = static_cast<void (CCmdTarget::*)()>(&ThisClass::OnPaint)}},
+
+#define ON_MESSAGE(message, memberFxn) \
+    {message, 0, 0, 0, AfxSig_lwl, \
+     {.lwl = static_cast<LRESULT (CCmdTarget::*)(WPARAM, LPARAM)>(memberFxn)}},
 
 #define ON_WM_QUERYDRAGICON() \
     {WM_QUERYDRAGICON, 0, 0, 0, AfxSig_hv, \

@@ -36,6 +36,9 @@ inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 
+// Which kind of modal loop sends an idle message (WM_ENTERIDLE's and WM_KICKIDLE's wParam)
+inline constexpr WPARAM MSGF_DIALOGBOX = 0;
+
 // WM_SETICON's wParam
 inline constexpr WPARAM ICON_SMALL = 0;
 inline constexpr WPARAM ICON_BIG = 1;

@@ -17,6 +17,10 @@ namespace tallyvane::testing {
 // window's close button. An empty script removes it.
 void SetModalScript(std::function<void()> script);
 
+// Queues an event behind those waiting, as PostMessage does: the modal loop dispatches it in
+// turn, and is idle (WM_KICKIDLE) only when no event waits.
+void PostEvent(std::function<void()> event);
+
 // Presses a key in the dialog that runs modally, as the GTK port reports a key event; the
 // framework's dialog manager decides what it does and moves the focus. False when the key was
 // not the dialog's, or no dialog runs.
