@@ -291,9 +291,9 @@ std::optional<int> RunCommandLine(std::span<char* const> arguments) {
     bool version = false;
     bool show = false;
     bool send = false;
-    int others = 0;                  // options besides --send
-    bool toolkitOptions = false;     // GTK's, for the dialog; the printing options pass them by
-    bool options = true;             // until "--"
+    int others = 0;               // options besides --send
+    bool toolkitOptions = false;  // GTK's, for the dialog; the printing options pass them by
+    bool options = true;          // until "--"
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string argument = arguments[i] ? arguments[i] : "";
         if (options && argument == "--") {

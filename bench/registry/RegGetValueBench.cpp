@@ -16,6 +16,7 @@
 
 #include <winreg.h>
 
+#include "BenchLicenseValues.h"
 #include "RatioReporter.h"
 #include "ReadFileForBaseline.h"
 #include "WinePrefix.h"
@@ -34,15 +35,7 @@ constexpr std::string_view kLicenseHeader = "[Software\\\\Morrowfen\\\\Quillobar
 // Sections shaped like a real prefix's, then the license key last.
 UserRegText BigUserReg() {
     UserRegText text;
-    text.FillTo(kFileSize)
-        .Section(kLicenseKey)
-        .String(u"Account", u"A-1234")
-        .String(u"AccountName", u"\u5c71\u7530 \u592a\u90ce")
-        .String(u"SubscriptionType", u"standard")
-        .ExpandString(u"Tech", u"%HOME%\\tech")
-        .String(u"TechInfo", u"info")
-        .String(u"Term", u"2026-12-31")
-        .String(u"TimeStamp", u"1797385699");
+    tallyvane::bench::AddLicenseValues(text.FillTo(kFileSize).Section(kLicenseKey));
     return text;
 }
 

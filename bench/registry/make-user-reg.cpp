@@ -14,6 +14,7 @@
 
 #include <winnt.h>
 
+#include "BenchLicenseValues.h"
 #include "WinePrefix.h"
 
 namespace {
@@ -69,13 +70,7 @@ int main(int argc, char** argv) {
         if (variant == "--without-license-values") {
             text.String(u"Other", u"not one of the seven");
         } else {
-            text.String(u"Account", u"A-1234")
-                .String(u"AccountName", u"\u5c71\u7530 \u592a\u90ce")
-                .String(u"SubscriptionType", u"standard")
-                .ExpandString(u"Tech", u"%HOME%\\tech")
-                .String(u"TechInfo", u"info")
-                .String(u"Term", u"2026-12-31")
-                .String(u"TimeStamp", u"1797385699");
+            tallyvane::bench::AddLicenseValues(text);
         }
     }
     while (text.Text().size() < size) AddKey(text, i++);
