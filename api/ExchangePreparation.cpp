@@ -13,8 +13,10 @@
 namespace tallyvane::api {
 namespace {
 
-// Reading a trust store takes milliseconds; one that hangs (a stalled network file system) is
-// not waited for past this when the process ends.
+// Reading a trust store takes milliseconds. The wait keeps the process's exit handlers (OpenSSL's,
+// registered while the context is made) from running under the work; a store that hangs (a
+// stalled network file system) is given up here, though the library's pool still joins its
+// thread when the process ends.
 constexpr auto kMostWaitAtEnd = std::chrono::seconds(5);
 
 std::shared_future<void> Start() {

@@ -12,8 +12,8 @@ class ExchangePreparation {
 public:
     // Starts the work, once per process, and returns at once; a later object shares it.
     ExchangePreparation();
-    // Waits (at most a few seconds) for the work to end, so that the process does not end in
-    // the middle of it.
+    // Waits (at most a few seconds) for the work to end, so that the process's exit handlers do
+    // not run in the middle of it.
     ~ExchangePreparation();
     ExchangePreparation(const ExchangePreparation&) = delete;
     ExchangePreparation& operator=(const ExchangePreparation&) = delete;

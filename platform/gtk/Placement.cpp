@@ -100,6 +100,9 @@ void GtkPort::FirstPaintDone() {
     if (m_firstPaintTimeout) g_source_remove(m_firstPaintTimeout);
     m_firstPaintTimeout = 0;
     if (m_awaitingFirstPaint) {
+        // When the time-out came first, a later paint of this window must not end another's wait.
+        g_signal_handlers_disconnect_by_func(m_awaitingFirstPaint,
+                                             reinterpret_cast<gpointer>(OnFirstPaint), this);
         g_object_remove_weak_pointer(G_OBJECT(m_awaitingFirstPaint),
                                      reinterpret_cast<gpointer*>(&m_awaitingFirstPaint));
         m_awaitingFirstPaint = nullptr;
