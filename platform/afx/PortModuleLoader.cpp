@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include <dlfcn.h>
 
 #include "ExecutablePath.h"
+#include "OnlyOwnerCanChange.h"
 
 namespace tallyvane::afx {
 
@@ -22,24 +24,38 @@ std::string LastLoaderError() {
     return error ? error : "unknown error";
 }
 
-// The private folder, without a trailing slash.
-std::string PortModuleFolder(const PortModule& module, const std::string& executablePath) {
-    if (!executablePath.empty()) {
-        const std::filesystem::path beside =
-            (std::filesystem::path(executablePath).parent_path() / module.besideExecutable)
-                .lexically_normal();
-        std::error_code error;
-        if (std::filesystem::is_directory(beside, error)) {
-            std::string folder = beside.string();
-            if (folder.ends_with('/')) folder.pop_back();
-            return folder;
-        }
+// The module beside the executable, when it is there for the executable's owner alone: the
+// folder and every folder above it resolved and changeable only by root or the effective user,
+// and the module, if there, too. A copy of the program in a folder others can write to (as
+// /tmp/x/Tallyvane, whose folder would be /tmp/lib/...) must not load what they put there.
+std::optional<std::filesystem::path> TrustedModuleBeside(const PortModule& module,
+                                                         const std::string& executablePath) {
+    if (executablePath.empty()) return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::canonical(
+        std::filesystem::path(executablePath).parent_path() / module.besideExecutable, error);
+    if (error || !std::filesystem::is_directory(folder, error) || !OnlyOwnerCanChange(folder)) {
+        return std::nullopt;
     }
-    return module.folder;
+    std::filesystem::path file = folder / module.file;
+    // A module missing from a folder that no one else can write to is reported as missing.
+    const auto type = std::filesystem::symlink_status(file, error).type();
+    if (type == std::filesystem::file_type::not_found) return file;
+    if (type == std::filesystem::file_type::regular && OnlyOwnerCanChange(file)) return file;
+    return std::nullopt;
+}
+
+// The module's path: beside the executable when trusted there, else in the folder compiled into
+// the executable. That folder is not checked: it is fixed when the program is built, root's when
+// installed and the builder's own in a build tree, and an installed program's folder beside it is
+// the same folder anyway.
+std::string PortModulePath(const PortModule& module, const std::string& executablePath) {
+    if (auto beside = TrustedModuleBeside(module, executablePath)) return beside->string();
+    return std::string(module.folder) + '/' + module.file;
 }
 
 ObtainedPort Load(const PortModule& module) {
-    const std::string path = PortModuleFolder(module, ExecutablePath()) + '/' + module.file;
+    const std::string path = PortModulePath(module, ExecutablePath());
     const auto cannot = [&module](std::string why) {
         // One line, whatever bytes the path holds.
         for (char& c : why) {

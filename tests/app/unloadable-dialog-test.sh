@@ -67,5 +67,39 @@ case "$status:$(cat "$tmp/err")" in
   *) fail "the build's module" "status $status, stderr '$(cat "$tmp/err")'" ;;
 esac
 
+# A module beside the executable is loaded only where no one but root or the user can change it
+# or the folders above it; else the one in the folder compiled into the executable (the build's
+# own, which does load) is. The stand-in for another version beside it shows which was loaded.
+# case | how the tree is changed (evaluated) | the module loaded: beside or compiled-in
+while IFS='|' read -r case_name change loaded; do
+  chmod 0755 "$tmp/tree"
+  rm -rf "$tmp/tree/lib" "$tmp/elsewhere"
+  mkdir -p "$folder"
+  cp "$PORT_OF_OTHER_VERSION" "$folder/$PORT_FILE"
+  chmod 0644 "$folder/$PORT_FILE"
+  if [ "$(id -u)" != 0 ] && [ "${change#chown}" != "$change" ]; then
+    echo "skipped ($case_name): only root can give a folder to another user"
+    continue
+  fi
+  eval "$change"
+  run
+  case $loaded:$status:$(cat "$tmp/err") in
+    "beside:1:Tallyvane: the dialog cannot be loaded ("*"built for another version"*) ;;
+    "compiled-in:1:Tallyvane: cannot open display (DISPLAY=:$unused, "*) ;;
+    *) fail "$case_name" "expected the $loaded module; status $status, stderr '$(cat "$tmp/err")'" ;;
+  esac
+done <<'CASES'
+as copied|:|beside
+the folder writable by its group|chmod g+w "$folder"|compiled-in
+the folder writable by all, sticky|chmod 1777 "$folder"|compiled-in
+the module writable by all|chmod o+w "$folder/$PORT_FILE"|compiled-in
+a folder above writable by its group|chmod g+w "$tmp/tree"|compiled-in
+a folder above writable by all, sticky|chmod 1777 "$tmp/tree"|beside
+the folder another user's|chown 65534 "$folder"|compiled-in
+the module another user's|chown 65534 "$folder/$PORT_FILE"|compiled-in
+the folder a link to one writable by all|mv "$tmp/tree/lib" "$tmp/elsewhere" && chmod o+w "$tmp/elsewhere" && ln -s "$tmp/elsewhere" "$tmp/tree/lib"|compiled-in
+the folder a link to one of the user's|mv "$tmp/tree/lib" "$tmp/elsewhere" && ln -s "$tmp/elsewhere" "$tmp/tree/lib"|beside
+CASES
+
 [ "$failures" -eq 0 ] || exit 1
 echo "ok: a dialog that cannot be loaded"
