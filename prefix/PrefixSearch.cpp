@@ -48,10 +48,14 @@ std::vector<std::string> ListDirectory(PathResolver& paths, const std::string& p
     bool more = true;
     while (more && names.size() < kMaxEntriesPerPlace) {
         const ssize_t got = getdents64(fd.Get(), listing.data(), listing.size());
+        // A signal during the call lists nothing yet; the listing goes on.
+        if (got < 0 && errno == EINTR) continue;
         more = got > 0;
         for (std::size_t at = 0;
              more && at < static_cast<std::size_t>(got) && names.size() < kMaxEntriesPerPlace;) {
             // Each record: inode, offset, its length, its type, then the name ending in a zero.
+            more = static_cast<std::size_t>(got) - at >= offsetof(dirent64, d_name);
+            if (!more) break;
             dirent64 entry{};
             std::memcpy(&entry, listing.data() + at, offsetof(dirent64, d_name));
             more = entry.d_reclen > offsetof(dirent64, d_name) &&
