@@ -48,10 +48,14 @@ std::vector<std::string> ListDirectory(PathResolver& paths, const std::string& p
     bool more = true;
     while (more && names.size() < kMaxEntriesPerPlace) {
         const ssize_t got = getdents64(fd.Get(), listing.data(), listing.size());
+        // A signal during the call lists nothing yet; the listing goes on.
+        if (got < 0 && errno == EINTR) continue;
         more = got > 0;
         for (std::size_t at = 0;
              more && at < static_cast<std::size_t>(got) && names.size() < kMaxEntriesPerPlace;) {
             // Each record: inode, offset, its length, its type, then the name ending in a zero.
+            more = static_cast<std::size_t>(got) - at >= offsetof(dirent64, d_name);
+            if (!more) break;
             dirent64 entry{};
             std::memcpy(&entry, listing.data() + at, offsetof(dirent64, d_name));
             more = entry.d_reclen > offsetof(dirent64, d_name) &&
@@ -126,13 +130,15 @@ std::optional<std::string> PrefixSearch::Find(const std::string& home,
 }
 
 void PrefixSearch::AddPrefix(const std::string& directory, Candidates& found) {
-    if (auto real = found.paths.RealPath(directory)) found.folders.insert(*std::move(real));
+    const std::optional<std::string> realDirectory = found.paths.RealPath(directory);
+    if (realDirectory) found.folders.insert(*realDirectory);
     const std::string named = directory + "/user.reg";
     const std::optional<std::string> path = found.paths.RealPath(named);
     if (!path) {
-        // Missing is no news; a folder that cannot be entered is.
-        struct stat info {};
-        const int error = lstat(named.c_str(), &info) == 0 ? 0 : errno;
+        // Missing is no news; a folder that cannot be entered is. Below a folder that resolves,
+        // the resolver has looked at the file already, by that name.
+        int error = 0;
+        found.paths.Lstat(realDirectory ? *realDirectory + "/user.reg" : named, error);
         if (error != 0 && error != ENOENT && error != ENOTDIR) {
             found.unreadable.push_back({named, std::strerror(error)});
         }

@@ -79,7 +79,9 @@ CurrentUserRegistryForCall ChooseCurrentUserRegistry(CurrentUserUse use) {
         return {std::make_shared<const CurrentUserRegistry>(LocateCurrentUserRegistry()), nullptr};
     }
     CurrentUserRegistryScope::State& scope = *g_scope;
-    if (scope.waitEnded->exchange(false)) {
+    // A watch is armed from a choice made now: one made earlier may have been made before a
+    // prefix appeared, and the watch would then wait for a change that has already happened.
+    if (scope.waitEnded->exchange(false) || use == CurrentUserUse::Watch) {
         scope.chosen = std::make_shared<const CurrentUserRegistry>(LocateCurrentUserRegistry());
     }
     if (use == CurrentUserUse::Read) scope.read = scope.chosen;

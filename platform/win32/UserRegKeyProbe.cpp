@@ -132,6 +132,9 @@ void UserRegKeyProbe::ScanHeaders(std::string_view text, bool lastLineCut) {
 // Only where the anchor letter, in either case, stands as far after a '[' as in the key's
 // header.
 void UserRegKeyProbe::ScanAnchors(std::string_view text, bool lastLineCut) {
+    // Too short to hold a '[' with the anchor after it; the first place to look would lie
+    // past the text's end.
+    if (text.size() <= m_anchor + 1) return;
     const char lower = m_header.Plain()[m_anchor];
     const char* const end = text.data() + text.size();
     const char* from = text.data() + m_anchor + 1;

@@ -83,12 +83,9 @@ LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL /*bWatchSubtree*/, DWORD dwNotif
             folders.push_back(slash == 0 ? "/" : registry.file.substr(0, slash));
         }
         auto watch = RegistryWatch::Start(folders);
-        if (!watch) {
-            // Nothing can tell a scope's choice that it is out of date: it is made afresh at the
-            // scope's next call, as it is outside a scope.
-            if (current.waitEnded) *current.waitEnded = true;
-            return ERROR_FILE_NOT_FOUND;
-        }
+        // The choice was made afresh for this call: the reads after a watch that could not be
+        // set up use it, and the next attempt to watch chooses again.
+        if (!watch) return ERROR_FILE_NOT_FOUND;
         static_cast<tallyvane::kernel::EventObject*>(hEvent)->Attach(std::move(watch),
                                                                      current.waitEnded);
         return ERROR_SUCCESS;

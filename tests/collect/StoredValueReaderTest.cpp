@@ -1,10 +1,13 @@
 // ReadStoredValue on values that exist: how each stored form becomes the returned text.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <CurrentUserRegistry.h>
 #include <afx.h>
 #include <oleauto.h>
 #include <winreg.h>
@@ -150,6 +153,26 @@ TEST(ReadStoredValue, RaisesMemoryExceptionWhenTheOleCopyCannotBeMade) {
     EXPECT_THROW(ReadStoredValue(u"Account"), CMemoryException);
     tallyvane::testing::SetOleAllocationFailure(false);
     EXPECT_EQ(ReadStoredValue(u"Account"), "A-1234");
+}
+
+// A scope's choice made before the prefix holding the value appeared (here: a folder without
+// user.reg, where the locator now names WINEPREFIX's): the watch armed after the first miss
+// chooses again, so the value is read at once rather than after a wait on the old folder,
+// which nothing changes and which would run its whole second.
+TEST(ReadStoredValue, APrefixMadeAfterTheScopesChoiceIsReadWithoutWaiting) {
+    using namespace std::chrono_literals;
+    WinePrefix prefix;
+    prefix.WriteLicenseValues({{u"Account", u"A-1234"}});
+    const std::filesystem::path before = prefix.Directory() / "chosen-before";
+    std::filesystem::create_directory(before);
+    const tallyvane::CurrentUserRegistryScope run({(before / "user.reg").string(), {}});
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReadStoredValue(u"Account"), "A-1234");
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(run.FileRead(), prefix.UserRegPath().string());
+    EXPECT_LT(elapsed, 500ms)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms";
 }
 
 }  // namespace

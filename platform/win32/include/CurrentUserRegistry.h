@@ -16,7 +16,8 @@ struct CurrentUserRegistry {
 };
 
 // Asked by the registry calls that read or watch HKEY_CURRENT_USER: by each call outside a
-// CurrentUserRegistryScope, and within one only when it starts and after each wake.
+// CurrentUserRegistryScope, and within one when it starts, at each watch armed and after each
+// wake.
 using CurrentUserRegistryLocator = CurrentUserRegistry (*)();
 
 // Replaces the locator; nullptr restores Wine's own rule. Safe to call from any thread.
@@ -34,18 +35,18 @@ std::string HomeDirectory();
 
 // For as long as it lives, the registry calls of this thread read and watch one choice of
 // HKEY_CURRENT_USER rather than asking the locator at every call: the choice is made when the
-// scope starts, and made again only at the first call after a wait on an event that
-// RegNotifyChangeKeyValue armed in the scope has ended (by a change, or by running out, since
-// a change that nothing could watch shows only then), or after RegNotifyChangeKeyValue could
-// watch nothing. So a run of reads costs one choice, and a reader waiting for a value one
-// choice per wake. A scope started while another is alive on the thread joins it. Neither
-// copied nor moved: it belongs to the block that makes it.
+// scope starts, and made again by each RegNotifyChangeKeyValue (a watch armed from an older
+// choice would miss a prefix made since), and at the first call after a wait on an event armed
+// in the scope has ended (by a change, or by running out, since a change that nothing could
+// watch shows only then). So a run of reads costs one choice, and a reader waiting for a value
+// one choice per watch it arms. A scope started while another is alive on the thread joins it.
+// Neither copied nor moved: it belongs to the block that makes it.
 class CurrentUserRegistryScope {
 public:
     // Joins this thread's scope, or starts one with the locator's answer now.
     CurrentUserRegistryScope();
-    // Starts one with a choice already made (it is made again through the locator after a
-    // wake), within any other until this one ends.
+    // Starts one with a choice already made (it is made again through the locator at a watch
+    // or after a wake), within any other until this one ends.
     explicit CurrentUserRegistryScope(CurrentUserRegistry chosen);
     ~CurrentUserRegistryScope();
     CurrentUserRegistryScope(const CurrentUserRegistryScope&) = delete;
