@@ -46,8 +46,12 @@ constexpr std::size_t kFileSize = 5u << 20;
 constexpr int kProductPrefix = 31;
 constexpr std::size_t kPiece = std::size_t{256} * 1024;
 
-double Seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9; }
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+double Seconds(const timespec& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
 
 double ProcessCpu() {
     timespec now{};
