@@ -23,7 +23,9 @@ mkdir -p "$home/.local/share/bottles/bottles/Quillobar"
 cp "$DEMO_USER_REG" "$home/.local/share/bottles/bottles/Quillobar/user.reg"
 
 status=0
+# LeakSanitizer cannot work under a tracer: in its build the traced run looks for no leaks.
 env -u WINEPREFIX -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   timeout 60 strace -f -s 4096 -e trace=open,openat -o "$tmp/trace" "$TALLYVANE" --show \
   >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
 [ "$status" = 0 ] || { echo "FAIL: exit status $status; stderr: $(cat "$tmp/err")"; exit 1; }
